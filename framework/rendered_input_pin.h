@@ -1,0 +1,31 @@
+// The input pin of a filter that renders its stream: at the end of the stream
+// it tells the graph that the stream is complete (EC_COMPLETE), once per run.
+//
+// The first EndOfStream since activation marks the pin; if the filter runs at
+// that moment, EC_COMPLETE goes to the graph unless it went since the run
+// began. Every Run while marked sends it again, once for that run. Activation
+// and EndFlush clear the marks.
+#ifndef HARKWAVE_FRAMEWORK_RENDERED_INPUT_PIN_H
+#define HARKWAVE_FRAMEWORK_RENDERED_INPUT_PIN_H
+
+#include "framework/base_input_pin.h"
+
+class CRenderedInputPin : public CBaseInputPin {
+public:
+    CRenderedInputPin(const wchar_t* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
+                      const wchar_t* pinName);
+
+    HRESULT STDMETHODCALLTYPE EndOfStream() override;
+    HRESULT STDMETHODCALLTYPE EndFlush() override;
+
+    HRESULT Active() override;
+    HRESULT Run(REFERENCE_TIME start) override;
+
+private:
+    void SendComplete();
+
+    bool atEndOfStream = false;
+    bool completeSent = false;
+};
+
+#endif
