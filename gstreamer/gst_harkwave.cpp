@@ -1,0 +1,361 @@
+#include "gstreamer/gst_harkwave.h"
+
+#include <gst/audio/audio.h>
+#include <gst/base/gstbasetransform.h>
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "gstreamer/second_messages.h"
+#include "gstreamer/stretch_analysis.h"
+#include "results/result_file_writer.h"
+
+GST_DEBUG_CATEGORY_STATIC(harkwave_debug);
+#define GST_CAT_DEFAULT harkwave_debug
+
+// Two threads meet here: the streaming thread (buffers, caps, end of stream) and
+// the application's (flush-stop of a seek, state changes, properties).
+// Properties are guarded by the object lock; the analysis and the stretch's
+// timing by analysisLock. Messages are posted with neither lock held.
+struct _GstHarkwave {
+    GstAudioFilter parent;
+
+    gboolean features;  // object lock
+    gchar* resultFile;  // object lock; null: no file
+
+    GMutex analysisLock;
+    StretchAnalysis* analysis;  // null only when it could not be allocated
+    GstClockTime stretchPts;    // timestamp of the stretch's first sample
+    GstClockTime nextPts;       // where the last buffer ended, for untimestamped ones
+};
+
+G_DEFINE_TYPE(GstHarkwave, gst_harkwave, GST_TYPE_AUDIO_FILTER)
+
+namespace {
+
+enum { PROP_0, PROP_FEATURES, PROP_RESULT_FILE };
+
+constexpr const char* kCaps =
+    "audio/x-raw, format = (string) S16LE, layout = (string) interleaved, "
+    "rate = (int) { 44100, 48000 }, channels = (int) [ 1, 2 ]";
+
+class AnalysisLock {
+public:
+    explicit AnalysisLock(GstHarkwave* self) : mutex(&self->analysisLock) { g_mutex_lock(mutex); }
+    ~AnalysisLock() { g_mutex_unlock(mutex); }
+    AnalysisLock(const AnalysisLock&) = delete;
+    AnalysisLock& operator=(const AnalysisLock&) = delete;
+
+private:
+    GMutex* mutex;
+};
+
+class BufferMap {
+public:
+    explicit BufferMap(GstBuffer* b) : buffer(b), mapped(gst_buffer_map(b, &info, GST_MAP_READ)) {}
+    ~BufferMap() {
+        if (mapped) gst_buffer_unmap(buffer, &info);
+    }
+    BufferMap(const BufferMap&) = delete;
+    BufferMap& operator=(const BufferMap&) = delete;
+    bool Mapped() const { return mapped != FALSE; }
+    const guint8* Data() const { return info.data; }
+    std::size_t Size() const { return info.size; }
+
+private:
+    GstBuffer* buffer;
+    GstMapInfo info = GST_MAP_INFO_INIT;
+    gboolean mapped;
+};
+
+void PostStructure(GstHarkwave* self, GstStructure* structure) {
+    gst_element_post_message(GST_ELEMENT(self), gst_message_new_element(GST_OBJECT(self), structure));
+}
+
+void PostAll(GstHarkwave* self, std::vector<GstStructure*>& structures) {
+    for (GstStructure* s : structures) PostStructure(self, s);
+    structures.clear();
+}
+
+void FreeAll(std::vector<GstStructure*>& structures) {
+    for (GstStructure* s : structures) gst_structure_free(s);
+    structures.clear();
+}
+
+// Stream time of a timestamp in ns, negative before the segment's time 0.
+int64_t SignedStreamTime(const GstSegment& segment, GstClockTime pts) {
+    if (segment.format != GST_FORMAT_TIME) return static_cast<int64_t>(pts);
+    guint64 streamTime = 0;
+    const int sign = gst_segment_to_stream_time_full(&segment, GST_FORMAT_TIME, pts, &streamTime);
+    if (sign > 0) return static_cast<int64_t>(streamTime);
+    if (sign < 0) return -static_cast<int64_t>(streamTime);
+    return 0;
+}
+
+GstClockTime SecondTimestamp(GstClockTime stretchPts, std::size_t index) {
+    return stretchPts + static_cast<GstClockTime>(index) * GST_SECOND;
+}
+
+// Feeds one buffer to the stretch in progress, starting or ending stretches as
+// its flags say; appends a message structure per completed second.
+void AnalyseBuffer(GstHarkwave* self, GstBuffer* buffer, const BufferMap& map, bool withFeatures,
+                   std::vector<GstStructure*>& messages) {
+    StretchAnalysis& analysis = *self->analysis;
+    const GstSegment& segment = GST_BASE_TRANSFORM(self)->segment;
+
+    // A discontinuity after the first buffer starts a new stretch; the first
+    // buffer after a flush is discontinuous too, and starts the stretch the
+    // flush left empty.
+    if (analysis.InStretch() && GST_BUFFER_IS_DISCONT(buffer)) analysis.EndStretch();
+    if (map.Size() == 0 || !analysis.Configured()) return;
+
+    GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (!GST_CLOCK_TIME_IS_VALID(pts)) pts = GST_CLOCK_TIME_IS_VALID(self->nextPts) ? self->nextPts : 0;
+    if (!analysis.InStretch()) {
+        self->stretchPts = pts;
+        analysis.BeginStretch(SignedStreamTime(segment, pts));
+    }
+    const std::size_t completed = analysis.Feed(map.Data(), map.Size());
+    const guint64 bytesPerFrame = 2u * static_cast<guint64>(analysis.Channels());
+    self->nextPts = pts + gst_util_uint64_scale(map.Size() / bytesPerFrame, GST_SECOND,
+                                                static_cast<guint64>(analysis.Rate()));
+
+    const std::vector<SecondResult>& seconds = analysis.Seconds();
+    const std::vector<SecondFeatures>& features = analysis.Features();
+    for (std::size_t i = seconds.size() - completed; i < seconds.size(); ++i) {
+        SecondTimes times;
+        times.timestamp = SecondTimestamp(self->stretchPts, i);
+        times.streamTime = gst_segment_to_stream_time(&segment, GST_FORMAT_TIME, times.timestamp);
+        times.runningTime = gst_segment_to_running_time(&segment, GST_FORMAT_TIME, times.timestamp);
+        const SecondFeatures* f = withFeatures && i < features.size() ? &features[i] : nullptr;
+        messages.push_back(NewSecondStructure(times, static_cast<int>(i), seconds[i], f));
+    }
+}
+
+GstFlowReturn TransformIp(GstBaseTransform* trans, GstBuffer* buffer) {
+    GstHarkwave* self = GST_HARKWAVE(trans);
+    if (self->analysis == nullptr) {
+        GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, (nullptr), ("no memory for the analysis"));
+        return GST_FLOW_ERROR;
+    }
+    BufferMap map(buffer);
+    if (!map.Mapped()) {
+        GST_ELEMENT_ERROR(self, STREAM, FAILED, (nullptr), ("could not read a buffer"));
+        return GST_FLOW_ERROR;
+    }
+    GST_OBJECT_LOCK(self);
+    const bool withFeatures = self->features != FALSE;
+    GST_OBJECT_UNLOCK(self);
+
+    std::vector<GstStructure*> messages;
+    try {
+        AnalysisLock lock(self);
+        AnalyseBuffer(self, buffer, map, withFeatures, messages);
+    } catch (const std::bad_alloc&) {
+        FreeAll(messages);
+        GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, (nullptr), ("out of memory"));
+        return GST_FLOW_ERROR;
+    }
+    PostAll(self, messages);
+    return GST_FLOW_OK;
+}
+
+void EndStretch(GstHarkwave* self) {
+    if (self->analysis == nullptr) return;
+    AnalysisLock lock(self);
+    self->analysis->EndStretch();
+}
+
+// End of stream: the last stretch is committed, the whole store reported on the
+// bus and, when asked for, written to the result file.
+void FinishStream(GstHarkwave* self) {
+    if (self->analysis == nullptr) return;
+    GST_OBJECT_LOCK(self);
+    gchar* path = g_strdup(self->resultFile);
+    GST_OBJECT_UNLOCK(self);
+
+    GstStructure* report = nullptr;
+    bool written = true;
+    try {
+        AnalysisLock lock(self);
+        self->analysis->EndStretch();
+        report = NewReportStructure(self->analysis->ReportResults());
+        if (path != nullptr) written = WriteResultFile(path, self->analysis->Store());
+    } catch (const std::bad_alloc&) {
+        GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, (nullptr), ("out of memory"));
+    }
+    if (report != nullptr) PostStructure(self, report);
+    if (!written) {
+        GST_ELEMENT_ERROR(self, RESOURCE, OPEN_WRITE, ("Could not write the result file \"%s\".", path),
+                          (nullptr));
+    }
+    g_free(path);
+}
+
+gboolean SinkEvent(GstBaseTransform* trans, GstEvent* event) {
+    GstHarkwave* self = GST_HARKWAVE(trans);
+    switch (GST_EVENT_TYPE(event)) {
+        case GST_EVENT_FLUSH_STOP:
+            EndStretch(self);
+            break;
+        case GST_EVENT_EOS:
+            FinishStream(self);
+            break;
+        default:
+            break;
+    }
+    return GST_BASE_TRANSFORM_CLASS(gst_harkwave_parent_class)->sink_event(trans, event);
+}
+
+gboolean Start(GstBaseTransform* trans) {
+    GstHarkwave* self = GST_HARKWAVE(trans);
+    AnalysisLock lock(self);
+    self->nextPts = GST_CLOCK_TIME_NONE;
+    return TRUE;
+}
+
+// Leaving PAUSED (on the way to NULL) ends the stretch in progress; the store
+// stays with the element.
+gboolean Stop(GstBaseTransform* trans) {
+    EndStretch(GST_HARKWAVE(trans));
+    return TRUE;
+}
+
+gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
+    GstHarkwave* self = GST_HARKWAVE(filter);
+    const int rate = GST_AUDIO_INFO_RATE(info);
+    const int channels = GST_AUDIO_INFO_CHANNELS(info);
+    if (GST_AUDIO_INFO_FORMAT(info) != GST_AUDIO_FORMAT_S16LE ||
+        GST_AUDIO_INFO_LAYOUT(info) != GST_AUDIO_LAYOUT_INTERLEAVED || (rate != 44100 && rate != 48000) ||
+        channels < 1 || channels > 2 || self->analysis == nullptr)
+        return FALSE;
+    AnalysisLock lock(self);
+    self->analysis->Configure(rate, channels);
+    return TRUE;
+}
+
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+    GstHarkwave* self = GST_HARKWAVE(object);
+    switch (id) {
+        case PROP_FEATURES:
+            GST_OBJECT_LOCK(self);
+            self->features = g_value_get_boolean(value);
+            GST_OBJECT_UNLOCK(self);
+            break;
+        case PROP_RESULT_FILE:
+            GST_OBJECT_LOCK(self);
+            g_free(self->resultFile);
+            self->resultFile = g_value_dup_string(value);
+            GST_OBJECT_UNLOCK(self);
+            break;
+        default:
+            G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+            break;
+    }
+}
+
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    GstHarkwave* self = GST_HARKWAVE(object);
+    switch (id) {
+        case PROP_FEATURES:
+            GST_OBJECT_LOCK(self);
+            g_value_set_boolean(value, self->features);
+            GST_OBJECT_UNLOCK(self);
+            break;
+        case PROP_RESULT_FILE:
+            GST_OBJECT_LOCK(self);
+            g_value_set_string(value, self->resultFile);
+            GST_OBJECT_UNLOCK(self);
+            break;
+        default:
+            G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+            break;
+    }
+}
+
+void Finalize(GObject* object) {
+    GstHarkwave* self = GST_HARKWAVE(object);
+    delete self->analysis;
+    g_free(self->resultFile);
+    g_mutex_clear(&self->analysisLock);
+    G_OBJECT_CLASS(gst_harkwave_parent_class)->finalize(object);
+}
+
+constexpr const char* kDescription =
+    "Classifies every second of 16-bit PCM into class 1, 2 or 3 with a confidence. Buffers pass "
+    "through unchanged. A stretch of analysis runs from the first buffer to a flush, a "
+    "discontinuity or the end of stream, and is then stored as a segment.";
+
+constexpr const char* kSecondMessage =
+    "\"harkwave\" per completed second: timestamp, stream-time, running-time (guint64, start of "
+    "the second), second (gint, index in the stretch), class (gint, 1 to 3), confidence (gdouble), "
+    "value (gint, (class - 1) * 100 + confidence percent); with features=true also "
+    "meanZeroCrossings, meanThresholdCrossings, meanPeriodicity, agreementRatio, meanMagnitude, "
+    "quietRatio, aperiodicRatio (gdouble)";
+
+constexpr const char* kReportMessage =
+    "\"harkwave-report\" at end of stream: time (GstValueArray of gint64, start of each reported "
+    "second in 100 ns units) and value (GstValueArray of gint), one entry per second of every "
+    "stored segment";
+
+}  // namespace
+
+static void gst_harkwave_class_init(GstHarkwaveClass* klass) {
+    GObjectClass* objectClass = G_OBJECT_CLASS(klass);
+    GstElementClass* elementClass = GST_ELEMENT_CLASS(klass);
+    GstBaseTransformClass* transformClass = GST_BASE_TRANSFORM_CLASS(klass);
+    GstAudioFilterClass* filterClass = GST_AUDIO_FILTER_CLASS(klass);
+
+    GST_DEBUG_CATEGORY_INIT(harkwave_debug, "harkwave", 0, "Harkwave audio analysis");
+
+    objectClass->set_property = SetProperty;
+    objectClass->get_property = GetProperty;
+    objectClass->finalize = Finalize;
+
+    const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
+                                                GST_PARAM_MUTABLE_PLAYING);
+    g_object_class_install_property(
+        objectClass, PROP_FEATURES,
+        g_param_spec_boolean("features", "Features",
+                             "Add the seven per-second features (meanZeroCrossings, "
+                             "meanThresholdCrossings, meanPeriodicity, agreementRatio, meanMagnitude, "
+                             "quietRatio, aperiodicRatio) to every \"harkwave\" message",
+                             FALSE, flags));
+    g_object_class_install_property(
+        objectClass, PROP_RESULT_FILE,
+        g_param_spec_string("result-file", "Result file",
+                            "At end of stream, write every stored segment to this file in the "
+                            "result text file format (none: no file)",
+                            nullptr, flags));
+
+    gst_element_class_set_static_metadata(elementClass, "Harkwave audio analysis",
+                                          "Filter/Analyzer/Audio", kDescription, "Harkwave developers");
+    gst_element_class_add_static_metadata(elementClass, "message-harkwave", kSecondMessage);
+    gst_element_class_add_static_metadata(elementClass, "message-harkwave-report", kReportMessage);
+
+    GstCaps* caps = gst_caps_from_string(kCaps);
+    gst_audio_filter_class_add_pad_templates(filterClass, caps);
+    gst_caps_unref(caps);
+
+    transformClass->transform_ip = TransformIp;
+    transformClass->sink_event = SinkEvent;
+    transformClass->start = Start;
+    transformClass->stop = Stop;
+    transformClass->passthrough_on_same_caps = TRUE;
+    transformClass->transform_ip_on_passthrough = TRUE;
+    filterClass->setup = Setup;
+}
+
+static void gst_harkwave_init(GstHarkwave* self) {
+    self->features = FALSE;
+    self->resultFile = nullptr;
+    g_mutex_init(&self->analysisLock);
+    try {
+        self->analysis = new StretchAnalysis();
+    } catch (const std::bad_alloc&) {
+        self->analysis = nullptr;
+    }
+    self->stretchPts = 0;
+    self->nextPts = GST_CLOCK_TIME_NONE;
+}

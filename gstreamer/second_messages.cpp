@@ -1,0 +1,51 @@
+#include "gstreamer/second_messages.h"
+
+#include <cstddef>
+
+#include "results/report_segments.h"
+
+namespace {
+
+// Field names of the seven features, in SecondFeatures order.
+constexpr const char* kFeatureFields[kSecondFeatureCount] = {
+    "meanZeroCrossings", "meanThresholdCrossings", "meanPeriodicity", "agreementRatio",
+    "meanMagnitude",     "quietRatio",             "aperiodicRatio"};
+
+template <typename T, typename Set>
+void TakeArray(GstStructure* structure, const char* field, GType type, const std::vector<T>& items,
+               Set set) {
+    GValue array = G_VALUE_INIT;
+    g_value_init(&array, GST_TYPE_ARRAY);
+    for (const T& item : items) {
+        GValue element = G_VALUE_INIT;
+        g_value_init(&element, type);
+        set(&element, item);
+        gst_value_array_append_and_take_value(&array, &element);
+    }
+    gst_structure_take_value(structure, field, &array);
+}
+
+}  // namespace
+
+GstStructure* NewSecondStructure(const SecondTimes& times, int index, const SecondResult& result,
+                                 const SecondFeatures* features) {
+    GstStructure* s = gst_structure_new(
+        "harkwave", "timestamp", G_TYPE_UINT64, times.timestamp, "stream-time", G_TYPE_UINT64,
+        times.streamTime, "running-time", G_TYPE_UINT64, times.runningTime, "second", G_TYPE_INT,
+        index, "class", G_TYPE_INT, result.classId, "confidence", G_TYPE_DOUBLE, result.confidence,
+        "value", G_TYPE_INT, ReportedValue(result), nullptr);
+    if (features != nullptr) {
+        for (std::size_t i = 0; i < kSecondFeatureCount; ++i)
+            gst_structure_set(s, kFeatureFields[i], G_TYPE_DOUBLE, (*features)[i], nullptr);
+    }
+    return s;
+}
+
+GstStructure* NewReportStructure(const ReportedSeconds& report) {
+    GstStructure* s = gst_structure_new_empty("harkwave-report");
+    TakeArray(s, "time", G_TYPE_INT64, report.times,
+              [](GValue* v, int64_t t) { g_value_set_int64(v, t); });
+    TakeArray(s, "value", G_TYPE_INT, report.values,
+              [](GValue* v, int32_t x) { g_value_set_int(v, x); });
+    return s;
+}

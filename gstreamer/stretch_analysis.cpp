@@ -1,0 +1,71 @@
+#include "gstreamer/stretch_analysis.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr int64_t kUnitsPerSecond = 10000000;  // 100 ns units
+
+// frames * 10^7 / rate without overflowing 64 bits, truncated.
+int64_t FramesToUnits(uint64_t frames, int32_t rate) {
+    const uint64_t r = static_cast<uint64_t>(rate);
+    return static_cast<int64_t>((frames / r) * kUnitsPerSecond + (frames % r) * kUnitsPerSecond / r);
+}
+
+}  // namespace
+
+StretchAnalysis::StretchAnalysis() {
+    // The per-second features go out with every second's message when asked for;
+    // kept always so that the log stays in step with the per-second list.
+    analyzer.KeepSecondFeatures(true);
+}
+
+void StretchAnalysis::Configure(int32_t newRate, int32_t newChannels) {
+    if (newRate == rate && newChannels == channels) return;
+    EndStretch();
+    rate = newRate;
+    channels = newChannels;
+    // Input frames per 20 ms analysis frame: 882 at 44100, 960 at 48000.
+    analyzer.Configure(newRate / 50, newChannels);
+}
+
+void StretchAnalysis::BeginStretch(int64_t streamStartNs) {
+    EndStretch();
+    inStretch = true;
+    stretchStartNs = streamStartNs;
+    stretchBytes = 0;
+}
+
+size_t StretchAnalysis::Feed(const uint8_t* data, size_t size) {
+    if (!inStretch || !Configured() || size == 0) return 0;
+    const size_t before = analyzer.secondResults.size();
+    const int16_t* block = reinterpret_cast<const int16_t*>(data);
+    if (reinterpret_cast<uintptr_t>(data) % alignof(int16_t) != 0) {
+        alignedCopy.resize((size + 1) / 2);
+        std::memcpy(alignedCopy.data(), data, size);
+        block = alignedCopy.data();
+    }
+    analyzer.ProcessSamples(block, static_cast<int64_t>(size));
+    stretchBytes += size;
+    return analyzer.secondResults.size() - before;
+}
+
+void StretchAnalysis::EndStretch() {
+    if (!inStretch) return;
+    inStretch = false;
+    if (!Configured()) return;
+    const uint64_t frames = stretchBytes / (2u * static_cast<uint64_t>(channels));
+    const int64_t start = stretchStartNs / 100;
+    analyzer.SetTimeRange(start, start + FramesToUnits(frames, rate));
+    analyzer.CommitSegment();
+    analyzer.ResetAnalysis();
+}
+
+ReportedSeconds StretchAnalysis::ReportResults() {
+    ReportCollector collector;
+    analyzer.SmoothClasses();
+    analyzer.ReportSegments(&collector, 0);
+    return std::move(collector.calls);
+}
