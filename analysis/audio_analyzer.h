@@ -5,27 +5,18 @@
 #ifndef HARKWAVE_AUDIO_ANALYZER_H
 #define HARKWAVE_AUDIO_ANALYZER_H
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "analysis/analysis_kernel.h"
+#include "analysis/frame_batch.h"
+#include "analysis/frame_features.h"
+#include "analysis/second_features.h"
+#include "analysis/second_pool.h"
 #include "harkwave/second_result.h"
 #include "harkwave/segment.h"
 
 class ResultReceiver;
-
-// The seven per-second features, in the order the decision tree reads them.
-enum SecondFeatureIndex {
-    kMeanZeroCrossings = 0,
-    kMeanThresholdCrossings = 1,
-    kMeanPeriodicity = 2,
-    kAgreementRatio = 3,
-    kMeanMagnitude = 4,
-    kQuietRatio = 5,
-    kAperiodicRatio = 6,
-    kSecondFeatureCount = 7
-};
-using SecondFeatures = std::array<double, kSecondFeatureCount>;
 
 class CAudioAnalyzer {
 public:
@@ -71,6 +62,17 @@ public:
     // secondResults (ResetAnalysis empties both). Off by default.
     void KeepSecondFeatures(bool keep) { keepSecondFeatures = keep; }
 
+    // Pools one frame's features; every 50th frame since the last reset
+    // completes a second and appends its SecondResult.
+    void PoolFrame(float periodicity, int32_t zeroCrossings, double weightedMagnitude,
+                   double peakAgreement, int32_t thresholdCrossings);
+
+    // How frames are computed: every kernel gives the same bits. A new analyzer
+    // uses the fastest one this CPU runs; SelectKernel returns false (and keeps
+    // the current one) for a kernel the CPU cannot run.
+    bool SelectKernel(AnalysisKernel kernel);
+    AnalysisKernel SelectedKernel() const { return kernel; }
+
     std::vector<SecondResult> secondResults;  // seconds completed since the last reset
     std::vector<Segment> segments;            // the store, by start second after each commit
     int64_t startSecond = 0;
@@ -78,8 +80,38 @@ public:
     std::vector<SecondFeatures> secondFeatureLog;  // filled only when kept
 
 private:
+    void QueueFrame();  // the frame in frameSamples joins the batch
+    void AnalyzeQueuedFrames();
+    void CarryInputFrame(const unsigned char* inputFrame);
+    void CompleteSecond(const SecondFeatures& features);
+
     bool keepSecondFeatures = false;
-    // Engine state: buffers sized by Configure, the carried input, pooling state.
+    bool configured = false;
+    AnalysisKernel kernel = AnalysisKernel::kPlain;
+
+    // Configuration: n input frames per analysis frame, channels per input frame.
+    int32_t inputFramesPerFrame = 0;
+    int32_t frameLength = 0;  // n / 2
+    int32_t lpcOrder = 0;     // frameLength / 20
+    int32_t channels = 2;
+    std::vector<double> hammingWindow;
+
+    // Carried input: the first-channel samples of carryCount whole input frames,
+    // and the bytes of an input frame that is not complete yet.
+    std::vector<int16_t> carry;
+    int32_t carryCount = 0;
+    int32_t pendingBytes = 0;  // carryCount input frames plus partialCount bytes
+    unsigned char partialFrame[2] = {0, 0};  // first-channel bytes of the partial frame
+    int32_t partialCount = 0;
+
+    // Analysis frames waiting to be analysed in this call, in stream order.
+    std::vector<int16_t> frameBatch;  // kBatchFrames x frameLength
+    int32_t queuedFrames = 0;
+    std::vector<int16_t> frameSamples;  // the frame being assembled
+    FrameWorkspace workspace;
+    FrameFeatures batchFeatures[kBatchFrames];
+
+    SecondPool pool;
 };
 
 #endif

@@ -1,0 +1,214 @@
+#include "analysis/audio_analyzer.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "analysis/hamming_window.h"
+#include "analysis/second_classifier.h"
+
+namespace {
+
+int16_t ReadSample(const unsigned char* bytes) {
+    // 16-bit little-endian, read byte by byte: blocks may start at any byte.
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+}  // namespace
+
+CAudioAnalyzer::CAudioAnalyzer() : kernel(FastestKernel()) {}
+
+CAudioAnalyzer::~CAudioAnalyzer() = default;
+
+int32_t CAudioAnalyzer::Configure(int32_t n, int32_t ch) {
+    // A type re-check in mid-stream: same format, same carried input, same results.
+    if (configured && n == inputFramesPerFrame && ch == channels) {
+        return 0;
+    }
+    // Input of another format cannot continue a frame of this one.
+    configured = false;
+    carryCount = 0;
+    partialCount = 0;
+    pendingBytes = 0;
+    queuedFrames = 0;
+
+    const int32_t length = n / 2;
+    // Fewer than two samples per frame or no channel would make a frame of no
+    // bytes; a frame must fit the 32-bit byte counts.
+    if (length < 1 || ch < 1 ||
+        static_cast<int64_t>(ch) * length * 4 > std::numeric_limits<int32_t>::max()) {
+        return 0;
+    }
+    const int32_t order = length / 20;
+    try {
+        std::vector<double> window(static_cast<size_t>(length));
+        std::vector<int16_t> newCarry(static_cast<size_t>(n));
+        std::vector<int16_t> batch(static_cast<size_t>(kBatchFrames) * static_cast<size_t>(length));
+        std::vector<int16_t> samples(static_cast<size_t>(length));
+        FrameWorkspace newWorkspace;
+        if (!newWorkspace.Allocate(length, order)) {
+            return 0;
+        }
+        BuildHammingWindow(window.data(), length);
+        hammingWindow.swap(window);
+        carry.swap(newCarry);
+        frameBatch.swap(batch);
+        frameSamples.swap(samples);
+        workspace = std::move(newWorkspace);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    inputFramesPerFrame = n;
+    frameLength = length;
+    lpcOrder = order;
+    channels = ch;
+    configured = true;
+    return 0;
+}
+
+int32_t CAudioAnalyzer::ProcessSamples(const int16_t* block, int64_t byteCount) {
+    if (!configured || block == nullptr || byteCount <= 0) {
+        return carryCount;
+    }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block);
+    const int64_t inputFrameBytes = 2 * static_cast<int64_t>(channels);
+    const int32_t span = 2 * frameLength;  // input frames per analysis frame
+    int64_t pos = 0;
+
+    // An input frame begun by an earlier block.
+    if (partialCount > 0) {
+        while (partialCount < inputFrameBytes && pos < byteCount) {
+            if (partialCount < 2) {
+                partialFrame[partialCount] = bytes[pos];
+            }
+            ++partialCount;
+            ++pos;
+        }
+        if (partialCount == inputFrameBytes) {
+            partialCount = 0;
+            CarryInputFrame(partialFrame);
+        }
+    }
+
+    int64_t wholeFrames = (byteCount - pos) / inputFrameBytes;
+    if (carryCount > 0 && wholeFrames > 0) {
+        const int32_t needed = span - carryCount;
+        if (wholeFrames >= needed) {
+            // Input frame 2k of the analysis frame: carried ones first, then the block's.
+            for (int32_t k = 0; k < frameLength; ++k) {
+                const int32_t index = 2 * k;
+                frameSamples[k] = index < carryCount
+                                      ? carry[index]
+                                      : ReadSample(bytes + pos + (index - carryCount) * inputFrameBytes);
+            }
+            pos += needed * inputFrameBytes;
+            wholeFrames -= needed;
+            carryCount = 0;
+            QueueFrame();
+        }
+    }
+    if (carryCount == 0) {
+        const int64_t stride = 2 * inputFrameBytes;
+        for (; wholeFrames >= span; wholeFrames -= span) {
+            int16_t* frame = frameBatch.data() + static_cast<size_t>(queuedFrames) * frameLength;
+            for (int32_t k = 0; k < frameLength; ++k) {
+                frame[k] = ReadSample(bytes + pos + k * stride);
+            }
+            pos += span * inputFrameBytes;
+            if (++queuedFrames == kBatchFrames) {
+                AnalyzeQueuedFrames();
+            }
+        }
+    }
+    for (; wholeFrames > 0; --wholeFrames) {
+        carry[carryCount++] = ReadSample(bytes + pos);
+        pos += inputFrameBytes;
+    }
+    for (; pos < byteCount; ++pos) {
+        if (partialCount < 2) {
+            partialFrame[partialCount] = bytes[pos];
+        }
+        ++partialCount;
+    }
+    AnalyzeQueuedFrames();
+    pendingBytes = carryCount * static_cast<int32_t>(inputFrameBytes) + partialCount;
+    return carryCount;
+}
+
+void CAudioAnalyzer::CarryInputFrame(const unsigned char* inputFrame) {
+    carry[carryCount++] = ReadSample(inputFrame);
+    if (carryCount == 2 * frameLength) {
+        for (int32_t k = 0; k < frameLength; ++k) {
+            frameSamples[k] = carry[2 * k];
+        }
+        carryCount = 0;
+        QueueFrame();
+    }
+}
+
+void CAudioAnalyzer::QueueFrame() {
+    std::copy(frameSamples.begin(), frameSamples.end(),
+              frameBatch.begin() + static_cast<std::ptrdiff_t>(queuedFrames) * frameLength);
+    if (++queuedFrames == kBatchFrames) {
+        AnalyzeQueuedFrames();
+    }
+}
+
+void CAudioAnalyzer::AnalyzeQueuedFrames() {
+    if (queuedFrames == 0) {
+        return;
+    }
+    AnalyzeFrames(kernel, frameBatch.data(), queuedFrames, hammingWindow.data(), frameLength,
+                  lpcOrder, workspace, batchFeatures);
+    for (int32_t f = 0; f < queuedFrames; ++f) {
+        const FrameFeatures& frame = batchFeatures[f];
+        PoolFrame(frame.periodicity, frame.zeroCrossings, frame.weightedMagnitude,
+                  frame.peakAgreement, frame.thresholdCrossings);
+    }
+    queuedFrames = 0;
+}
+
+void CAudioAnalyzer::PoolFrame(float periodicity, int32_t zeroCrossings, double weightedMagnitude,
+                               double peakAgreement, int32_t thresholdCrossings) {
+    SecondFeatures features{};
+    if (pool.Add(periodicity, zeroCrossings, weightedMagnitude, peakAgreement, thresholdCrossings,
+                 &features)) {
+        CompleteSecond(features);
+    }
+}
+
+void CAudioAnalyzer::CompleteSecond(const SecondFeatures& features) {
+    const SecondClass decided = ClassifySecond(features);
+    SecondResult result;
+    result.classId = decided.classId;
+    result.confidence = decided.confidence;
+    try {
+        if (keepSecondFeatures) {
+            // Both lists grow together or not at all.
+            secondFeatureLog.reserve(secondFeatureLog.size() + 1);
+            secondResults.push_back(result);
+            secondFeatureLog.push_back(features);
+        } else {
+            secondResults.push_back(result);
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the second is lost; nothing may leave the engine.
+    }
+}
+
+void CAudioAnalyzer::ResetAnalysis() {
+    secondResults.clear();
+    secondFeatureLog.clear();
+    pool.Clear();
+    carryCount = 0;
+    partialCount = 0;
+    pendingBytes = 0;
+}
+
+bool CAudioAnalyzer::SelectKernel(AnalysisKernel wanted) {
+    if (!KernelRuns(wanted)) {
+        return false;
+    }
+    kernel = wanted;
+    return true;
+}
