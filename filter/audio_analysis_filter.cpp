@@ -1,0 +1,259 @@
+#include "filter/audio_analysis_filter.h"
+
+#include <mmreg.h>
+#include <uuids.h>
+
+#include <cstddef>
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+#include "filter/audio_analysis_input_pin.h"
+#include "filter/sink_result_receiver.h"
+#include "framework/pos_pass_thru.h"
+
+namespace {
+
+// Longest name or path, in characters or narrow bytes, terminator not counted.
+constexpr size_t kMaxNameLength = 260;
+constexpr int kNarrowBufferBytes = 260;
+// The type test reads the format block up to and including wBitsPerSample.
+constexpr ULONG kFormatBytesRead = offsetof(WAVEFORMATEX, wBitsPerSample) + sizeof(WORD);
+static_assert(kFormatBytesRead == 16, "the type test reads 16 bytes of WAVEFORMATEX");
+
+HRESULT ResultOfSystemError(DWORD error) {
+    return static_cast<HRESULT>(0x80070000u | (error & 0xFFFFu));
+}
+
+// The text in the narrow code page, terminator included, within 260 bytes.
+// Characters without a narrow form become the default character.
+bool ToNarrow(LPCWSTR text, char (&narrow)[kNarrowBufferBytes]) {
+    return WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, kNarrowBufferBytes, nullptr, nullptr) != 0;
+}
+
+}  // namespace
+
+CUnknown* WINAPI CreateAudioAnalysisFilter(LPUNKNOWN outer, HRESULT* phr) {
+    auto* filter = new (std::nothrow) CAudioAnalysisFilter(outer, phr);
+    if (!filter && phr) *phr = E_OUTOFMEMORY;
+    return filter;
+}
+
+CAudioAnalysisFilter::CAudioAnalysisFilter(IUnknown* outer, HRESULT* phr)
+    : CBaseFilter(nullptr, outer, &filterLock, CLSID_AudioAnalysisFilter) {
+    analyzer.reset(new (std::nothrow) CAudioAnalyzer());
+    inputPin.reset(new (std::nothrow) CAudioAnalysisInputPin(this, &filterLock, &receiveLock, phr));
+}
+
+CAudioAnalysisFilter::~CAudioAnalysisFilter() {
+    if (resultFile != INVALID_HANDLE_VALUE) CloseHandle(resultFile);
+    analyzer.reset();
+    inputPin.reset();
+    positionPassThru.reset();
+    storedName.reset();
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IID_IAudioAnalysisControl)) {
+        return GetInterface(static_cast<IAudioAnalysisControl*>(this), ppv);
+    }
+    if (IsEqualIID(riid, IID_IMediaPosition) || IsEqualIID(riid, IID_IMediaSeeking)) {
+        CAutoLock guard(&filterLock);
+        if (!positionPassThru) {
+            HRESULT hr = S_OK;
+            IPin* pin = inputPin ? static_cast<IPin*>(inputPin.get()) : nullptr;
+            std::unique_ptr<CPosPassThru> created(new (std::nothrow)
+                                                      CPosPassThru(nullptr, GetOwner(), &hr, pin));
+            if (!created) return E_OUTOFMEMORY;
+            if (FAILED(hr)) return hr;  // none kept: a later request tries again
+            positionPassThru = std::move(created);
+        }
+        return positionPassThru->NonDelegatingQueryInterface(riid, ppv);
+    }
+    return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+CBasePin* CAudioAnalysisFilter::GetPin(int n) { return n == 0 ? inputPin.get() : nullptr; }
+
+HRESULT CAudioAnalysisFilter::CheckInputType(const AM_MEDIA_TYPE* mt) {
+    if (!mt) return E_POINTER;
+    if (!analyzer) return E_INVALIDARG;
+    if (!IsEqualGUID(mt->majortype, MEDIATYPE_Audio)) return E_INVALIDARG;
+    if (!IsEqualGUID(mt->subtype, MEDIASUBTYPE_PCM)) return E_INVALIDARG;
+    // A null block counts as none, whatever cbFormat says.
+    if (!mt->pbFormat || mt->cbFormat < kFormatBytesRead) return E_INVALIDARG;
+
+    // The block need not be aligned: read the three fields byte-wise. An
+    // extensible format starts with the same fields.
+    WORD bits = 0;
+    WORD channels = 0;
+    DWORD rate = 0;
+    std::memcpy(&bits, mt->pbFormat + offsetof(WAVEFORMATEX, wBitsPerSample), sizeof bits);
+    std::memcpy(&channels, mt->pbFormat + offsetof(WAVEFORMATEX, nChannels), sizeof channels);
+    std::memcpy(&rate, mt->pbFormat + offsetof(WAVEFORMATEX, nSamplesPerSec), sizeof rate);
+    if (bits != 16) return E_INVALIDARG;
+    if (channels != 1 && channels != 2) return E_INVALIDARG;
+    if (rate != 48000 && rate != 44100) return E_INVALIDARG;
+
+    // Input frames in 20 ms: 960 at 48000, 882 at 44100.
+    const auto framesPer20ms = static_cast<int32_t>(static_cast<double>(rate) * 0.02);
+    CAutoLock guard(&receiveLock);
+    analyzer->Configure(framesPer20ms, channels);
+    configured = true;
+    return S_OK;
+}
+
+HRESULT CAudioAnalysisFilter::ReceiveSample(IMediaSample* sample) {
+    if (!sample) return E_POINTER;
+    CAutoLock guard(&receiveLock);
+    const int64_t length = sample->GetActualDataLength();
+    BYTE* data = nullptr;
+    const HRESULT pointerResult = sample->GetPointer(&data);
+    if (configured && SUCCEEDED(pointerResult) && data) {
+        analyzer->ProcessSamples(reinterpret_cast<const int16_t*>(data), length);
+    }
+    // Stored as the sample reports them; a sample without times writes nothing.
+    sample->GetTime(&lastSampleStart, &lastSampleStop);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::SetName(LPCWSTR name) {
+    if (!name) return E_POINTER;
+    if (std::wcslen(name) > kMaxNameLength) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    // Checked before storing, so a failed call keeps the previous name.
+    char narrow[kNarrowBufferBytes];
+    if (!ToNarrow(name, narrow)) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+    std::unique_ptr<std::wstring> copy;
+    try {
+        copy.reset(new std::wstring(name));
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    CAutoLock guard(&receiveLock);
+    storedName = std::move(copy);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetName(LPWSTR buffer) {
+    if (!buffer) return E_POINTER;
+    CAutoLock guard(&receiveLock);
+    if (!storedName) {
+        buffer[0] = L'\0';
+        return S_OK;
+    }
+    // At most 260 characters and the terminator: the caller's 261.
+    std::wmemcpy(buffer, storedName->c_str(), storedName->size() + 1);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::OpenResultFile(LPCWSTR path) {
+    if (!path) return E_POINTER;
+    if (!analyzer) return E_FAIL;
+    char narrow[kNarrowBufferBytes];
+    if (!ToNarrow(path, narrow)) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+
+    CAutoLock guard(&receiveLock);
+    // Read while the old handle is still open: the reader shares writing.
+    analyzer->LoadResultFile(narrow);
+    if (resultFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(resultFile);
+        resultFile = INVALID_HANDLE_VALUE;
+    }
+    // Held for writing, others may read: the contents are the user's stored
+    // results and stay as they are (no truncation).
+    HANDLE file = CreateFileA(narrow, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == 0 ? E_FAIL : ResultOfSystemError(error);
+    }
+    resultFile = file;
+    ClearLastSampleTimes();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::ReportResults() {
+    CAutoLock guard(&receiveLock);
+    if (!configured || !analyzer) return S_OK;
+    analyzer->SmoothClasses();
+    if (resultSink) {
+        CSinkResultReceiver receiver(resultSink);
+        analyzer->ReportSegments(&receiver, sinkCookie);
+    } else {
+        analyzer->ReportSegments(nullptr, sinkCookie);
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetLastSegment(Segment** segment) {
+    if (!segment) return E_POINTER;
+    *segment = nullptr;
+    if (!analyzer) return E_FAIL;
+    CAutoLock guard(&receiveLock);
+    if (analyzer->segments.empty()) return E_FAIL;
+    *segment = &analyzer->segments.back();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetSecondResults(std::vector<SecondResult>* list) {
+    if (!list) return E_POINTER;
+    if (!analyzer) return E_FAIL;
+    CAutoLock guard(&receiveLock);
+    try {
+        *list = analyzer->secondResults;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::SetTimeRange(REFERENCE_TIME start, REFERENCE_TIME stop) {
+    CAutoLock guard(&receiveLock);
+    ClearLastSampleTimes();
+    if (!analyzer) return E_FAIL;
+    analyzer->SetTimeRange(start, stop);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetTimeRange(LONGLONG* startSecond,
+                                                             LONGLONG* stopSecond) {
+    if (!startSecond || !stopSecond) return E_POINTER;
+    if (!analyzer) return E_FAIL;
+    CAutoLock guard(&receiveLock);
+    int64_t start = 0;
+    int64_t stop = 0;
+    analyzer->GetTimeRange(&start, &stop);
+    *startSecond = start;
+    *stopSecond = stop;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::CommitSegment() {
+    CAutoLock guard(&receiveLock);
+    ClearLastSampleTimes();
+    if (!analyzer) return E_FAIL;
+    return analyzer->CommitSegment() ? S_OK : S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::ResetAnalysis() {
+    CAutoLock guard(&receiveLock);
+    ClearLastSampleTimes();
+    if (!analyzer) return E_FAIL;
+    analyzer->ResetAnalysis();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetLastSampleTime(REFERENCE_TIME* time) {
+    if (!time) return E_POINTER;
+    CAutoLock guard(&receiveLock);
+    *time = lastSampleStop;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::SetResultSink(IAnalysisResultSink* sink, DWORD cookie) {
+    CAutoLock guard(&receiveLock);
+    resultSink = sink;
+    sinkCookie = cookie;
+    return S_OK;
+}

@@ -1,0 +1,46 @@
+#include "framework/rendered_input_pin.h"
+
+#include <evcode.h>
+
+#include "framework/base_filter.h"
+
+CRenderedInputPin::CRenderedInputPin(const wchar_t* objectName, CBaseFilter* owningFilter,
+                                     CCritSec* filterLock, HRESULT* phr, const wchar_t* name)
+    : CBaseInputPin(objectName, owningFilter, filterLock, phr, name) {}
+
+HRESULT STDMETHODCALLTYPE CRenderedInputPin::EndOfStream() {
+    CAutoLock guard(lock);
+    HRESULT hr = CheckStreaming();
+    if (hr != S_OK) return hr;
+    if (!atEndOfStream) {
+        atEndOfStream = true;
+        if (filter->IsRunning()) SendComplete();
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CRenderedInputPin::EndFlush() {
+    CAutoLock guard(lock);
+    atEndOfStream = false;
+    completeSent = false;
+    return CBaseInputPin::EndFlush();
+}
+
+HRESULT CRenderedInputPin::Active() {
+    atEndOfStream = false;
+    completeSent = false;
+    return CBaseInputPin::Active();
+}
+
+HRESULT CRenderedInputPin::Run(REFERENCE_TIME start) {
+    completeSent = false;
+    if (atEndOfStream) SendComplete();
+    return CBaseInputPin::Run(start);
+}
+
+void CRenderedInputPin::SendComplete() {
+    if (completeSent) return;
+    completeSent = true;
+    filter->NotifyEvent(EC_COMPLETE, S_OK,
+                        reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(filter)));
+}
