@@ -1,0 +1,269 @@
+#include "command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseCount(const std::string& text, uint64_t max, uint64_t& value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v > max) return false;
+    value = v;
+    return true;
+}
+
+const char kProgramHelp[] =
+    "Usage: harkwave COMMAND [OPTIONS] [FILE ...]\n"
+    "\n"
+    "Classifies every second of 16-bit PCM audio (1 or 2 channels, 44100 or\n"
+    "48000 Hz) into class 1, 2 or 3 with a confidence.\n"
+    "\n"
+    "Commands:\n"
+    "  analyze [FILE ...]   analyse WAV files (the bundled sample when none is given)\n"
+    "  features [FILE ...]  print the seven per-second features and the class as CSV\n"
+    "  report RESULTFILE    report a saved result file\n"
+    "\n"
+    "Run 'harkwave COMMAND --help' for a command's options.\n"
+    "Exit status: 0 success, 1 a file could not be analysed, 2 usage error.\n";
+
+const char kAnalyzeHelp[] =
+    "Usage: harkwave analyze [OPTIONS] [FILE ...]\n"
+    "\n"
+    "Analyses each FILE (a WAV file, or '-' for standard input) and reports one\n"
+    "value per second: (class - 1) x 100 + confidence x 100. Without FILE it\n"
+    "analyses the bundled sample.\n"
+    "\n"
+    "Output (standard output):\n"
+    "  (default)          a summary: runs of equal class with time span and\n"
+    "                     confidence, then the totals per class\n"
+    "  --csv              'time,value', then one line per second (time in 100 ns units)\n"
+    "  --json             one JSON object per file, with its format and the results\n"
+    "\n"
+    "Files written on request (one input file only):\n"
+    "  --save FILE        the results as a result file for 'harkwave report'\n"
+    "  --labels FILE      a label track: start, end (seconds) and class per run\n"
+    "  --plot FILE.svg    a timeline picture of classes and confidences\n"
+    "\n"
+    "Input:\n"
+    "  --raw --rate R --channels C\n"
+    "                     headerless 16-bit little-endian PCM, R 44100 or 48000, C 1 or 2\n"
+    "  --block-bytes N    bytes per block handed to the analyser (default 65536);\n"
+    "                     the results do not depend on it\n"
+    "  --threads N        worker threads (default: one per CPU this process may use);\n"
+    "                     the results do not depend on it\n"
+    "\n"
+    "Other:\n"
+    "  --smooth           smooth isolated seconds before they are stored, so that\n"
+    "                     smoothing reaches the report\n"
+    "  --quiet, -q        no progress bar (shown only on a terminal, for long inputs)\n"
+    "  --help, -h         this text\n"
+    "\n"
+    "Example:\n"
+    "  ffmpeg -i talk.mp3 -f s16le -ac 2 -ar 44100 - | harkwave analyze --raw --rate 44100 --channels 2 -\n";
+
+const char kFeaturesHelp[] =
+    "Usage: harkwave features [OPTIONS] [FILE ...]\n"
+    "\n"
+    "Prints, as CSV, one row per completed second: its index, the seven\n"
+    "per-second features, the class and the confidence (doubles round-trip\n"
+    "exact). Without FILE it uses the bundled sample.\n"
+    "\n"
+    "Options: --raw --rate R --channels C, --block-bytes N, --threads N,\n"
+    "--quiet (-q), --help (-h); as for 'harkwave analyze'.\n";
+
+const char kReportHelp[] =
+    "Usage: harkwave report [OPTIONS] RESULTFILE ...\n"
+    "\n"
+    "Loads each result file (as saved by 'harkwave analyze --save') and reports\n"
+    "its seconds.\n"
+    "\n"
+    "Options: --csv, --json, --labels FILE, --plot FILE.svg, --help (-h); as for\n"
+    "'harkwave analyze'.\n";
+
+}  // namespace
+
+const char* HelpText(Command command) {
+    switch (command) {
+        case Command::kAnalyze: return kAnalyzeHelp;
+        case Command::kFeatures: return kFeaturesHelp;
+        case Command::kReport: return kReportHelp;
+        case Command::kNone: break;
+    }
+    return kProgramHelp;
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
+    int i = 1;
+    for (; i < argc && line.command == Command::kNone; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h" || arg == "help") {
+            line.help = true;
+        } else if (arg == "--version") {
+            line.version = true;
+        } else if (arg == "analyze" || arg == "analyse") {
+            line.command = Command::kAnalyze;
+        } else if (arg == "features") {
+            line.command = Command::kFeatures;
+        } else if (arg == "report") {
+            line.command = Command::kReport;
+        } else {
+            error = "unknown command '" + arg + "' (commands: analyze, features, report)";
+            return false;
+        }
+    }
+    if (line.command == Command::kNone) {
+        if (line.help || line.version) return true;
+        error = "no command given (commands: analyze, features, report)";
+        return false;
+    }
+    const bool analyze = line.command == Command::kAnalyze;
+    const bool features = line.command == Command::kFeatures;
+    const bool report = line.command == Command::kReport;
+    bool rateGiven = false;
+    bool channelsGiven = false;
+    bool csv = false;
+    bool json = false;
+    bool optionsEnded = false;
+
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            line.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string value;
+        bool inlineValue = false;
+        std::string::size_type eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.erase(eq);
+            inlineValue = true;
+        }
+        auto takeValue = [&](std::string& out) {
+            if (inlineValue) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        auto noValue = [&] {
+            if (!inlineValue) return true;
+            error = "option " + arg + " takes no value";
+            return false;
+        };
+        const bool input = analyze || features;
+        if (arg == "--help" || arg == "-h") {
+            line.help = true;
+        } else if (arg == "--csv" && !features) {
+            if (!noValue()) return false;
+            csv = true;
+        } else if (arg == "--json" && !features) {
+            if (!noValue()) return false;
+            json = true;
+        } else if (arg == "--smooth" && analyze) {
+            if (!noValue()) return false;
+            line.smooth = true;
+        } else if ((arg == "--quiet" || arg == "-q") && input) {
+            if (!noValue()) return false;
+            line.quiet = true;
+        } else if (arg == "--raw" && input) {
+            if (!noValue()) return false;
+            line.raw = true;
+        } else if (arg == "--save" && analyze) {
+            if (!takeValue(line.savePath)) return false;
+        } else if (arg == "--labels" && !features) {
+            if (!takeValue(line.labelsPath)) return false;
+        } else if (arg == "--plot" && !features) {
+            if (!takeValue(line.plotPath)) return false;
+        } else if ((arg == "--rate" || arg == "--channels" || arg == "--block-bytes" || arg == "--threads") &&
+                   input) {
+            std::string text;
+            if (!takeValue(text)) return false;
+            uint64_t n = 0;
+            if (arg == "--rate") {
+                if (!ParseCount(text, 1000000000, n)) {
+                    error = "--rate needs a sample rate, not '" + text + "'";
+                    return false;
+                }
+                line.rawRate = static_cast<int64_t>(n);
+                rateGiven = true;
+            } else if (arg == "--channels") {
+                if (!ParseCount(text, 65535, n)) {
+                    error = "--channels needs a channel count, not '" + text + "'";
+                    return false;
+                }
+                line.rawChannels = static_cast<int64_t>(n);
+                channelsGiven = true;
+            } else if (arg == "--block-bytes") {
+                if (!ParseCount(text, 1u << 30, n) || n == 0) {
+                    error = "--block-bytes needs a count from 1 to 1073741824, not '" + text + "'";
+                    return false;
+                }
+                line.blockBytes = static_cast<size_t>(n);
+            } else {
+                if (!ParseCount(text, 1024, n)) {
+                    error = "--threads needs a count from 0 (one per CPU) to 1024, not '" + text + "'";
+                    return false;
+                }
+                line.threads = static_cast<unsigned>(n);
+            }
+        } else {
+            error = "unknown option '" + arg + "' for '" +
+                    (analyze ? "analyze" : features ? "features" : "report") + "' (see --help)";
+            return false;
+        }
+    }
+    if (line.help) return true;
+
+    if (csv && json) {
+        error = "--csv and --json exclude each other";
+        return false;
+    }
+    line.output = csv ? OutputForm::kCsv : json ? OutputForm::kJson : OutputForm::kSummary;
+    if ((rateGiven || channelsGiven) && !line.raw) {
+        error = "--rate and --channels describe --raw input; add --raw";
+        return false;
+    }
+    if (line.raw) {
+        if (!rateGiven || !channelsGiven) {
+            error = "--raw needs --rate R and --channels C";
+            return false;
+        }
+        if (line.rawRate != 44100 && line.rawRate != 48000) {
+            error = "--rate " + std::to_string(line.rawRate) + " is not supported: 44100 or 48000 (convert with: ffmpeg -i INPUT -f s16le -ar 44100 -ac 2 -)";
+            return false;
+        }
+        if (line.rawChannels != 1 && line.rawChannels != 2) {
+            error = "--channels " + std::to_string(line.rawChannels) + " is not supported: 1 or 2 (convert with: ffmpeg -i INPUT -f s16le -ar 44100 -ac 2 -)";
+            return false;
+        }
+    }
+    if (report && line.files.empty()) {
+        error = "report needs a result file";
+        return false;
+    }
+    size_t stdinCount = 0;
+    for (const std::string& f : line.files) stdinCount += f == "-" ? 1 : 0;
+    if (stdinCount > 1) {
+        error = "standard input ('-') can be read only once";
+        return false;
+    }
+    if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty()) && line.files.size() > 1) {
+        error = "--save, --labels and --plot take the results of one input; give one file";
+        return false;
+    }
+    return true;
+}

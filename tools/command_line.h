@@ -1,0 +1,38 @@
+// The command line of `harkwave`: a command, its options (before or after the
+// file names) and the files. Parsing only; nothing is opened here.
+#ifndef HARKWAVE_TOOLS_COMMAND_LINE_H
+#define HARKWAVE_TOOLS_COMMAND_LINE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class Command { kNone, kAnalyze, kFeatures, kReport };
+enum class OutputForm { kSummary, kCsv, kJson };
+
+struct CommandLine {
+    Command command = Command::kNone;
+    bool help = false;
+    bool version = false;
+    OutputForm output = OutputForm::kSummary;
+    bool smooth = false;
+    bool quiet = false;
+    bool raw = false;
+    int64_t rawRate = 0;
+    int64_t rawChannels = 0;
+    size_t blockBytes = 65536;
+    unsigned threads = 0;  // 0: one per CPU the process may use
+    std::string savePath;
+    std::string labelsPath;
+    std::string plotPath;
+    std::vector<std::string> files;  // "-" is standard input
+};
+
+// Parses argv[1..]. On a usage error returns false and sets `error` to one line.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error);
+
+// The help text of a command (kNone: the program's).
+const char* HelpText(Command command);
+
+#endif

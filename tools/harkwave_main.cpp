@@ -1,0 +1,226 @@
+// harkwave: the command-line host. Drives the engine and the result handling
+// the way a host drives the filter: configure from the format, feed the data
+// in blocks, set the time range, commit, reset, smooth, report.
+#include <cinttypes>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "analysis/audio_analyzer.h"
+#include "command_line.h"
+#include "label_track.h"
+#include "pcm_input.h"
+#include "platform.h"
+#include "progress_bar.h"
+#include "report_writers.h"
+#include "reported_seconds.h"
+#include "results/result_file_writer.h"
+#include "stream_analysis.h"
+#include "svg_timeline.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFileFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kSampleFileName[] = "harkwave-sample.wav";
+
+void Complain(const std::string& subject, const std::string& text) {
+    std::fprintf(stderr, "harkwave: %s: %s\n", subject.c_str(), text.c_str());
+}
+
+bool Readable(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// The bundled sample: in the source tree this program was built from, else
+// beside an installed program (share/harkwave), else next to it.
+std::string BundledSample() {
+#ifdef HARKWAVE_SAMPLE_PATH
+    if (Readable(HARKWAVE_SAMPLE_PATH)) return HARKWAVE_SAMPLE_PATH;
+#endif
+    std::string dir = ExecutableDirectory();
+    if (!dir.empty()) {
+        for (const std::string& candidate : {dir + "/../share/harkwave/" + kSampleFileName, dir + "/" + kSampleFileName})
+            if (Readable(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// The standard host cycle's end: the range covers the whole input frames fed.
+int64_t StopTime(uint64_t bytes, const PcmFormat& format) {
+    uint64_t frames = bytes / (2 * static_cast<uint64_t>(format.channels));
+    uint64_t rate = static_cast<uint64_t>(format.sampleRate);
+    // frames x 10^7 / rate without overflow: whole seconds, then the remainder.
+    return static_cast<int64_t>(frames / rate * kUnitsPerSecond + frames % rate * kUnitsPerSecond / rate);
+}
+
+std::string DisplayName(const std::string& file) { return file == "-" ? "(standard input)" : file; }
+
+// Writes the report in the chosen form plus the files asked for. False when one
+// of those files could not be written.
+bool EmitReport(const CommandLine& line, const ReportSource& source, const CAudioAnalyzer& analyzer,
+                const std::vector<ReportedSecond>& seconds) {
+    switch (line.output) {
+        case OutputForm::kCsv: WriteCsvReport(stdout, seconds); break;
+        case OutputForm::kJson: WriteJsonReport(stdout, source, seconds); break;
+        case OutputForm::kSummary: WriteSummaryReport(stdout, source, seconds); break;
+    }
+    std::fflush(stdout);
+    bool ok = true;
+    if (!line.savePath.empty() && !WriteResultFile(line.savePath.c_str(), analyzer.segments)) {
+        Complain(line.savePath, "cannot write the result file");
+        ok = false;
+    }
+    if (!line.labelsPath.empty() && !WriteTextFile(line.labelsPath, FormatLabelTrack(seconds))) {
+        Complain(line.labelsPath, "cannot write the label track");
+        ok = false;
+    }
+    if (!line.plotPath.empty() && !WriteTextFile(line.plotPath, FormatSvgTimeline(source.name, seconds))) {
+        Complain(line.plotPath, "cannot write the picture");
+        ok = false;
+    }
+    return ok;
+}
+
+void WriteFeatures(const CAudioAnalyzer& analyzer) {
+    std::fputs(
+        "second,meanZeroCrossings,meanThresholdCrossings,meanPeriodicity,agreementRatio,meanMagnitude,"
+        "quietRatio,aperiodicRatio,classId,confidence\n",
+        stdout);
+    size_t n = std::min(analyzer.secondResults.size(), analyzer.secondFeatureLog.size());
+    for (size_t i = 0; i < n; ++i) {
+        const SecondFeatures& f = analyzer.secondFeatureLog[i];
+        std::fprintf(stdout, "%zu", i);
+        for (double v : f) std::fprintf(stdout, ",%.17g", v);
+        std::fprintf(stdout, ",%" PRId32 ",%.17g\n", analyzer.secondResults[i].classId,
+                     analyzer.secondResults[i].confidence);
+    }
+    std::fflush(stdout);
+}
+
+// analyze or features on one input. False when it could not be analysed.
+bool AnalyzeInput(const CommandLine& line, const std::string& file) {
+    const std::string name = DisplayName(file);
+    PcmInput input;
+    std::string error;
+    PcmFormat rawFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
+    if (!input.Open(file, line.raw, rawFormat, error)) {
+        Complain(name, error);
+        return false;
+    }
+    if (!input.HeaderWarning().empty()) Complain(name, "warning: " + input.HeaderWarning());
+    const PcmFormat format = input.Format();
+    const bool features = line.command == Command::kFeatures;
+
+    CAudioAnalyzer analyzer;
+    ProgressBar progress(stderr, !line.quiet && IsTerminal(stderr), input.ExpectedBytes(), SecondBytes(format));
+    StreamAnalysisOptions options;
+    options.blockBytes = line.blockBytes;
+    options.threads = line.threads == 0 ? UsableCpuCount() : line.threads;
+    options.keepFeatures = features;
+    options.progress = [&progress](uint64_t done) { progress.Update(done); };
+    uint64_t bytes = AnalyzeStream(
+        analyzer, format, [&input](void* buffer, size_t n) { return input.Read(buffer, n); }, options);
+    progress.Finish();
+    if (input.ReadFailed()) {
+        Complain(name, "read error after " + std::to_string(bytes) + " bytes");
+        return false;
+    }
+    if (!input.EndWarning().empty()) Complain(name, "warning: " + input.EndWarning());
+
+    if (features) {
+        WriteFeatures(analyzer);
+        return true;
+    }
+    // The range matters only at the commit, so it is set once the length is known.
+    analyzer.SetTimeRange(0, StopTime(bytes, format));
+    if (line.smooth) analyzer.SmoothClasses();
+    analyzer.CommitSegment();
+    analyzer.ResetAnalysis();
+    analyzer.SmoothClasses();
+    ReportCollector collector;
+    analyzer.ReportSegments(&collector, 0);
+
+    ReportSource source;
+    source.name = name;
+    source.hasFormat = true;
+    source.format = format;
+    source.audioSeconds = static_cast<double>(bytes / (2 * static_cast<uint64_t>(format.channels))) /
+                          static_cast<double>(format.sampleRate);
+    return EmitReport(line, source, analyzer, collector.seconds);
+}
+
+bool ReportFile(const CommandLine& line, const std::string& file) {
+    if (!Readable(file)) {
+        Complain(file, "cannot open the result file");
+        return false;
+    }
+    CAudioAnalyzer analyzer;
+    analyzer.LoadResultFile(file.c_str());
+    ReportCollector collector;
+    analyzer.ReportSegments(&collector, 0);
+    ReportSource source;
+    source.name = file;
+    return EmitReport(line, source, analyzer, collector.seconds);
+}
+
+int Run(int argc, char** argv) {
+    SetBinaryMode(stdout);
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, line, error)) {
+        std::fprintf(stderr, "harkwave: %s\nRun 'harkwave --help' for usage.\n", error.c_str());
+        return kExitUsage;
+    }
+    if (line.help) {
+        std::fputs(HelpText(line.command), stdout);
+        return kExitOk;
+    }
+    if (line.version) {
+        std::fputs("harkwave " HARKWAVE_VERSION "\n", stdout);
+        return kExitOk;
+    }
+    if (line.files.empty()) {
+        std::string sample = BundledSample();
+        if (sample.empty()) {
+            std::fprintf(stderr, "harkwave: the bundled sample %s was not found; give a FILE\n", kSampleFileName);
+            return kExitFileFailed;
+        }
+        line.files.push_back(sample);
+    }
+    int status = kExitOk;
+    for (const std::string& file : line.files) {
+        bool ok = false;
+        try {
+            ok = line.command == Command::kReport ? ReportFile(line, file) : AnalyzeInput(line, file);
+        } catch (const std::exception& e) {
+            Complain(DisplayName(file), std::string("failed: ") + e.what());
+        }
+        if (!ok) status = kExitFileFailed;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        std::fputs("harkwave: out of memory\n", stderr);
+        return kExitFileFailed;
+    }
+}

@@ -1,0 +1,65 @@
+#include "pcm_format.h"
+
+#include <cstdio>
+
+const char* const kAcceptedFormats = "16-bit PCM WAV, 1 or 2 channels, 44100 or 48000 Hz";
+
+bool IsSupportedRate(int64_t rate) { return rate == 44100 || rate == 48000; }
+bool IsSupportedChannelCount(int64_t channels) { return channels == 1 || channels == 2; }
+
+bool EngineAccepts(const WavFormat& format) {
+    return format.encoding == kWaveFormatPcm && format.bitsPerSample == 16 &&
+           IsSupportedChannelCount(format.channels) && IsSupportedRate(format.sampleRate) &&
+           format.blockAlign == 2 * format.channels;
+}
+
+std::string DescribeFormat(const WavFormat& format) {
+    std::string kind;
+    switch (format.encoding) {
+        case kWaveFormatPcm: kind = std::to_string(format.bitsPerSample) + "-bit PCM"; break;
+        case kWaveFormatIeeeFloat: kind = std::to_string(format.bitsPerSample) + "-bit float"; break;
+        case 0x0006: kind = "A-law"; break;
+        case 0x0007: kind = "mu-law"; break;
+        default: {
+            char tag[16];
+            std::snprintf(tag, sizeof tag, "0x%04X", format.encoding);
+            kind = std::string("encoding ") + tag;
+        }
+    }
+    std::string text = kind + ", " + std::to_string(format.channels) +
+                       (format.channels == 1 ? " channel, " : " channels, ") +
+                       std::to_string(format.sampleRate) + " Hz";
+    if (format.encoding == kWaveFormatPcm && format.bitsPerSample == 16 &&
+        format.blockAlign != 2 * format.channels)
+        text += ", " + std::to_string(format.blockAlign) + " bytes per frame";
+    return text;
+}
+
+std::string ShellQuote(const std::string& text) {
+    bool plain = !text.empty();
+    for (char c : text) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '.' || c == '_' || c == '-' || c == '/' || c == '+' || c == ',' || c == ':';
+        if (!ok) plain = false;
+    }
+    if (plain && text[0] != '-') return text;
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string ConversionCommand(const std::string& path, int64_t channels, int64_t rate) {
+    int64_t outChannels = channels == 1 ? 1 : 2;
+    int64_t outRate = (rate > 0 && rate % 48000 == 0) || rate == 32000 || rate == 96000 ? 48000 : 44100;
+    if (IsSupportedRate(rate)) outRate = rate;
+    std::string args = "-c:a pcm_s16le -ac " + std::to_string(outChannels) + " -ar " + std::to_string(outRate);
+    if (path == "-") return "ffmpeg -i - " + args + " -f wav - | harkwave analyze -";
+    std::string stem = path;
+    std::string::size_type slash = stem.find_last_of("/\\");
+    std::string::size_type dot = stem.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.erase(dot);
+    return "ffmpeg -i " + ShellQuote(path) + " " + args + " " + ShellQuote(stem + "-pcm16.wav");
+}

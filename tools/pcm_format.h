@@ -1,0 +1,35 @@
+// The input formats the engine takes, and the words the host uses for others.
+#ifndef HARKWAVE_TOOLS_PCM_FORMAT_H
+#define HARKWAVE_TOOLS_PCM_FORMAT_H
+
+#include <cstdint>
+#include <string>
+
+#include "wav_reader.h"
+
+// Interleaved 16-bit little-endian PCM.
+struct PcmFormat {
+    int32_t sampleRate = 0;
+    int32_t channels = 0;
+};
+
+bool IsSupportedRate(int64_t rate);
+bool IsSupportedChannelCount(int64_t channels);
+
+// True for 16-bit PCM (plain or extensible), 1 or 2 channels, 44100 or 48000 Hz.
+bool EngineAccepts(const WavFormat& format);
+
+// "24-bit PCM, 2 channels, 96000 Hz", "32-bit float, ...", "format 0x0055, ...".
+std::string DescribeFormat(const WavFormat& format);
+
+// What the engine accepts, for messages.
+extern const char* const kAcceptedFormats;
+
+// An ffmpeg command line that converts `path` into a file harkwave reads, keeping
+// the channels and the rate where the engine takes them.
+std::string ConversionCommand(const std::string& path, int64_t channels, int64_t rate);
+
+// Quotes a file name for a POSIX shell when it needs it.
+std::string ShellQuote(const std::string& text);
+
+#endif

@@ -1,0 +1,48 @@
+// One input of the command-line host: a WAV file, headerless PCM, or either on
+// standard input, opened and checked against what the engine accepts.
+#ifndef HARKWAVE_TOOLS_PCM_INPUT_H
+#define HARKWAVE_TOOLS_PCM_INPUT_H
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "byte_source.h"
+#include "pcm_format.h"
+#include "wav_reader.h"
+
+class PcmInput {
+public:
+    PcmInput() = default;
+    ~PcmInput();
+    PcmInput(const PcmInput&) = delete;
+    PcmInput& operator=(const PcmInput&) = delete;
+
+    // name "-" is standard input. With `raw`, the bytes are PCM in `rawFormat`.
+    // False with a one-line reason (naming what the input is, what is
+    // accepted and how to convert it) when the input cannot be analysed.
+    bool Open(const std::string& name, bool raw, const PcmFormat& rawFormat, std::string& error);
+
+    const PcmFormat& Format() const { return format_; }
+    // Not empty when the header gives no usable data size.
+    std::string HeaderWarning() const;
+    // Data bytes to expect; 0 when unknown.
+    uint64_t ExpectedBytes() const { return expectedBytes_; }
+
+    size_t Read(void* buffer, size_t n);
+
+    // After the data is read: a read error, or a data chunk cut short.
+    bool ReadFailed() const;
+    std::string EndWarning() const;
+
+private:
+    std::FILE* file_ = nullptr;
+    bool ownsFile_ = false;
+    std::unique_ptr<FileByteSource> source_;
+    std::unique_ptr<WavReader> wav_;
+    PcmFormat format_;
+    uint64_t expectedBytes_ = 0;
+};
+
+#endif

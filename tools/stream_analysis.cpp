@@ -1,0 +1,233 @@
+#include "stream_analysis.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t kAnalysisFramesPerSecond = 50;
+constexpr size_t kChunkSeconds = 1;
+constexpr unsigned kMaxInFlightChunks = 64;
+
+// Hands `bytes` to ProcessSamples in blocks of `blockBytes`. Every block starts
+// on a 16-bit boundary: with an odd block size, the block is copied first.
+void FeedBlocks(CAudioAnalyzer& analyzer, const unsigned char* data, size_t bytes, size_t blockBytes,
+                std::vector<int16_t>& scratch) {
+    for (size_t offset = 0; offset < bytes; offset += blockBytes) {
+        size_t n = std::min(blockBytes, bytes - offset);
+        const unsigned char* block = data + offset;
+        if (offset % 2 != 0) {
+            scratch.resize((n + 1) / 2);
+            std::memcpy(scratch.data(), block, n);
+            block = reinterpret_cast<const unsigned char*>(scratch.data());
+        }
+        analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(block), static_cast<int64_t>(n));
+    }
+}
+
+// Reads until `n` bytes are in or the data ends.
+size_t ReadFull(const PcmRead& read, unsigned char* buffer, size_t n) {
+    size_t total = 0;
+    while (total < n) {
+        size_t got = read(buffer + total, n - total);
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+void Configure(CAudioAnalyzer& analyzer, const PcmFormat& format, bool keepFeatures) {
+    analyzer.Configure(InputFramesPerAnalysisFrame(format.sampleRate), format.channels);
+    analyzer.KeepSecondFeatures(keepFeatures);
+}
+
+uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
+                               const StreamAnalysisOptions& options) {
+    // int16_t storage keeps every block 16-bit aligned.
+    std::vector<int16_t> buffer((options.blockBytes + 1) / 2);
+    auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+    uint64_t total = 0;
+    for (;;) {
+        size_t got = ReadFull(read, bytes, options.blockBytes);
+        if (got == 0) break;
+        analyzer.ProcessSamples(buffer.data(), static_cast<int64_t>(got));
+        total += got;
+        if (options.progress) options.progress(total);
+        if (got < options.blockBytes) break;
+    }
+    return total;
+}
+
+// One whole-second chunk of the stream and, once analysed, its seconds.
+struct Chunk {
+    std::vector<int16_t> data;
+    size_t bytes = 0;
+    bool done = false;
+    std::vector<SecondResult> results;
+    std::vector<SecondFeatures> features;
+};
+
+class ChunkWorkers {
+public:
+    ChunkWorkers(const PcmFormat& format, const StreamAnalysisOptions& options) : options_(options) {
+        for (unsigned i = 0; i < options.threads; ++i) {
+            auto analyzer = std::make_unique<CAudioAnalyzer>();
+            Configure(*analyzer, format, options.keepFeatures);
+            analyzers_.push_back(std::move(analyzer));
+        }
+        for (unsigned i = 0; i < options.threads; ++i) {
+            try {
+                threads_.emplace_back([this, i] { Run(*analyzers_[i]); });
+            } catch (...) {
+                if (threads_.empty()) {
+                    analyzers_.clear();
+                    throw;
+                }
+                break;  // fewer workers than asked still give the same results
+            }
+        }
+    }
+
+    ~ChunkWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        workAvailable_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    void Submit(Chunk* chunk) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            chunk->done = false;
+            queue_.push_back(chunk);
+        }
+        workAvailable_.notify_one();
+    }
+
+    void WaitUntilDone(Chunk* chunk) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        chunkDone_.wait(lock, [chunk] { return chunk->done; });
+    }
+
+private:
+    void Run(CAudioAnalyzer& analyzer) {
+        std::vector<int16_t> scratch;
+        for (;;) {
+            Chunk* chunk = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                workAvailable_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                chunk = queue_.front();
+                queue_.pop_front();
+            }
+            analyzer.ResetAnalysis();
+            FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
+                       options_.blockBytes, scratch);
+            chunk->results.assign(analyzer.secondResults.begin(), analyzer.secondResults.end());
+            chunk->features.assign(analyzer.secondFeatureLog.begin(), analyzer.secondFeatureLog.end());
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                chunk->done = true;
+            }
+            chunkDone_.notify_all();
+        }
+    }
+
+    const StreamAnalysisOptions& options_;
+    std::vector<std::unique_ptr<CAudioAnalyzer>> analyzers_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable workAvailable_;
+    std::condition_variable chunkDone_;
+    std::deque<Chunk*> queue_;
+    bool stopping_ = false;
+};
+
+uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
+                         const StreamAnalysisOptions& options) {
+    const size_t chunkBytes = SecondBytes(format) * kChunkSeconds;
+    const unsigned inFlightLimit = std::min(kMaxInFlightChunks, 2 * options.threads);
+    std::vector<std::unique_ptr<Chunk>> pool;
+    std::vector<Chunk*> idle;
+    std::deque<Chunk*> inFlight;  // stream order
+    // Declared after the chunks, so the workers stop before the chunks go.
+    std::unique_ptr<ChunkWorkers> workerPool;
+    try {
+        workerPool = std::make_unique<ChunkWorkers>(format, options);
+    } catch (const std::system_error&) {
+        return AnalyzeOnCallerThread(analyzer, read, options);  // no thread could start
+    }
+    ChunkWorkers& workers = *workerPool;
+
+    auto collectOldest = [&] {
+        Chunk* oldest = inFlight.front();
+        workers.WaitUntilDone(oldest);
+        inFlight.pop_front();
+        analyzer.secondResults.insert(analyzer.secondResults.end(), oldest->results.begin(),
+                                      oldest->results.end());
+        if (options.keepFeatures)
+            analyzer.secondFeatureLog.insert(analyzer.secondFeatureLog.end(), oldest->features.begin(),
+                                             oldest->features.end());
+        idle.push_back(oldest);
+    };
+
+    uint64_t total = 0;
+    for (;;) {
+        if (idle.empty()) {
+            if (pool.size() < inFlightLimit) {
+                pool.push_back(std::make_unique<Chunk>());
+                pool.back()->data.resize((chunkBytes + 1) / 2);
+                idle.push_back(pool.back().get());
+            } else {
+                collectOldest();
+            }
+        }
+        Chunk* chunk = idle.back();
+        idle.pop_back();
+        chunk->bytes = ReadFull(read, reinterpret_cast<unsigned char*>(chunk->data.data()), chunkBytes);
+        total += chunk->bytes;
+        if (options.progress && chunk->bytes > 0) options.progress(total);
+        if (chunk->bytes == chunkBytes) {
+            inFlight.push_back(chunk);
+            workers.Submit(chunk);
+            continue;
+        }
+        // The tail, shorter than a chunk: after every earlier second is in,
+        // the caller's analyzer takes it from a fresh second boundary.
+        while (!inFlight.empty()) collectOldest();
+        std::vector<int16_t> scratch;
+        FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
+                   options.blockBytes, scratch);
+        return total;
+    }
+}
+
+}  // namespace
+
+int32_t InputFramesPerAnalysisFrame(int32_t sampleRate) {
+    return static_cast<int32_t>(static_cast<double>(sampleRate) * 0.02);
+}
+
+size_t SecondBytes(const PcmFormat& format) {
+    const size_t frameLength = static_cast<size_t>(InputFramesPerAnalysisFrame(format.sampleRate) / 2);
+    return kAnalysisFramesPerSecond * static_cast<size_t>(format.channels) * frameLength * 4;
+}
+
+uint64_t AnalyzeStream(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
+                       const StreamAnalysisOptions& options) {
+    Configure(analyzer, format, options.keepFeatures);
+    StreamAnalysisOptions checked = options;
+    if (checked.blockBytes == 0) checked.blockBytes = 1;
+    if (checked.threads <= 1) return AnalyzeOnCallerThread(analyzer, read, checked);
+    return AnalyzeInChunks(analyzer, format, read, checked);
+}

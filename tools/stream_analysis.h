@@ -1,0 +1,44 @@
+// Feeds a PCM stream to an analyzer, on one thread or on several.
+//
+// Seconds are independent: pooling restarts every 50 analysis frames counted
+// from the start of the stream, and the engine is deterministic. So the stream
+// is cut at whole-second byte offsets, each chunk is analysed from a fresh state
+// by a worker's own analyzer, and the chunks' seconds are appended in stream
+// order to the caller's analyzer, which then analyses the partial tail itself.
+// Its secondResults (and secondFeatureLog when kept) end up exactly as if it had
+// been given the whole stream. Memory stays bounded: a fixed number of chunks
+// is in flight at a time.
+#ifndef HARKWAVE_TOOLS_STREAM_ANALYSIS_H
+#define HARKWAVE_TOOLS_STREAM_ANALYSIS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "analysis/audio_analyzer.h"
+#include "pcm_format.h"
+
+// Next bytes of the PCM data, at most n; fewer only at its end (0 at the end).
+using PcmRead = std::function<size_t(void* buffer, size_t n)>;
+// Bytes consumed so far; called now and then from the calling thread.
+using ProgressUpdate = std::function<void(uint64_t bytesRead)>;
+
+struct StreamAnalysisOptions {
+    size_t blockBytes = 65536;  // bytes per ProcessSamples call
+    unsigned threads = 1;       // 1: the caller's thread only
+    bool keepFeatures = false;  // fill secondFeatureLog
+    ProgressUpdate progress;
+};
+
+// Configures `analyzer` for `format` as the filter would and analyses the whole
+// stream. Returns the number of bytes analysed.
+uint64_t AnalyzeStream(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
+                       const StreamAnalysisOptions& options);
+
+// Input frames per analysis frame for a rate, as the filter computes it.
+int32_t InputFramesPerAnalysisFrame(int32_t sampleRate);
+
+// Bytes of one second of input: 50 analysis frames.
+size_t SecondBytes(const PcmFormat& format);
+
+#endif
