@@ -1,0 +1,198 @@
+// Registration through the system's own regsvr32, read back from the registry
+// and through the filter mapper, and creation by class identifier afterwards.
+// Every test leaves the server unregistered.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+#include <oaidl.h>
+#include <strmif.h>
+#include <uuids.h>
+
+#include <string>
+
+#include "harkwave/harkwave.h"
+#include "tests/server/server_module.h"
+
+namespace {
+
+const wchar_t kClassKey[] = L"CLSID\\{5E2A7C41-93D0-4B6F-A812-C4F07D3E9B25}";
+// Where the filter mapper keeps the filters of its default category.
+const wchar_t kMapperEntry[] =
+    L"CLSID\\{083863F1-70DE-11d0-BD40-00A0C911CE86}\\Instance\\{5E2A7C41-93D0-4B6F-A812-C4F07D3E9B25}";
+
+// Runs regsvr32 quietly on the server; its exit code.
+DWORD RunRegsvr32(bool unregister) {
+    std::wstring command = L"regsvr32.exe /s ";
+    if (unregister) command += L"/u ";
+    command += L"\"" + ServerPath() + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return 0xFFFFFFFF;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+bool KeyExists(const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// A string value under HKEY_CLASSES_ROOT; "<missing>" when absent.
+std::wstring StringValue(const std::wstring& key, const wchar_t* value) {
+    wchar_t data[1024];
+    DWORD bytes = sizeof(data);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), value, RRF_RT_REG_SZ, nullptr, data, &bytes) != ERROR_SUCCESS)
+        return L"<missing>";
+    return data;
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The filters the mapper lists with our class identifier, and the friendly
+// name of the last one.
+int MapperEntries(std::wstring* friendlyName) {
+    IFilterMapper2* mapper = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
+                                reinterpret_cast<void**>(&mapper))))
+        return -1;
+    IEnumMoniker* monikers = nullptr;
+    HRESULT hr = mapper->EnumMatchingFilters(&monikers, 0, FALSE, MERIT_DO_NOT_USE, FALSE, 0, nullptr, nullptr,
+                                             nullptr, FALSE, FALSE, 0, nullptr, nullptr, nullptr);
+    mapper->Release();
+    if (FAILED(hr) || !monikers) return -1;
+    int found = 0;
+    IMoniker* moniker = nullptr;
+    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
+        IPropertyBag* bag = nullptr;
+        if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
+            VARIANT clsid, name;
+            VariantInit(&clsid);
+            VariantInit(&name);
+            CLSID value = CLSID_NULL;
+            if (SUCCEEDED(bag->Read(L"CLSID", &clsid, nullptr)) && clsid.vt == VT_BSTR &&
+                SUCCEEDED(CLSIDFromString(clsid.bstrVal, &value)) && IsEqualCLSID(value, CLSID_AudioAnalysisFilter)) {
+                ++found;
+                if (friendlyName && SUCCEEDED(bag->Read(L"FriendlyName", &name, nullptr)) && name.vt == VT_BSTR)
+                    *friendlyName = name.bstrVal;
+            }
+            VariantClear(&clsid);
+            VariantClear(&name);
+            bag->Release();
+        }
+        moniker->Release();
+    }
+    monikers->Release();
+    return found;
+}
+
+// The head of the mapper's FilterData record: version, merit, pin count.
+bool FilterDataHead(DWORD head[3]) {
+    BYTE data[4096];
+    DWORD bytes = sizeof(data);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, kMapperEntry, L"FilterData", RRF_RT_REG_BINARY, nullptr, data, &bytes) !=
+            ERROR_SUCCESS ||
+        bytes < 12)
+        return false;
+    memcpy(head, data, 12);
+    return true;
+}
+
+class Registration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        ASSERT_EQ(RunRegsvr32(true), 0u);
+    }
+    void TearDown() override {
+        EXPECT_EQ(RunRegsvr32(true), 0u);
+        CoUninitialize();
+    }
+};
+
+TEST_F(Registration, WritesTheClassKeys) {
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    const std::wstring key = kClassKey;
+    EXPECT_EQ(Narrow(StringValue(key, nullptr)), "Harkwave");
+    EXPECT_EQ(CompareStringOrdinal(StringValue(key + L"\\InprocServer32", nullptr).c_str(), -1,
+                                   ServerPath().c_str(), -1, TRUE),
+              CSTR_EQUAL)
+        << Narrow(StringValue(key + L"\\InprocServer32", nullptr)) << " vs " << Narrow(ServerPath());
+    EXPECT_EQ(Narrow(StringValue(key + L"\\InprocServer32", L"ThreadingModel")), "Both");
+}
+
+TEST_F(Registration, EntersTheFilterInTheMapper) {
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    std::wstring name;
+    EXPECT_EQ(MapperEntries(&name), 1);
+    EXPECT_EQ(Narrow(name), "Harkwave");
+    DWORD head[3] = {};
+    ASSERT_TRUE(FilterDataHead(head));
+    EXPECT_EQ(head[1], static_cast<DWORD>(MERIT_DO_NOT_USE));
+    EXPECT_EQ(head[2], 1u) << "one pin";
+}
+
+TEST_F(Registration, RegisteringTwiceLeavesOneMapperEntry) {
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    EXPECT_EQ(MapperEntries(nullptr), 1);
+    EXPECT_TRUE(KeyExists(kClassKey));
+}
+
+TEST_F(Registration, UnregisteringRemovesMapperEntryAndClassKey) {
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    ASSERT_TRUE(KeyExists(kClassKey));
+    ASSERT_TRUE(KeyExists(kMapperEntry));
+    ASSERT_EQ(RunRegsvr32(true), 0u);
+    EXPECT_FALSE(KeyExists(kClassKey));
+    EXPECT_FALSE(KeyExists(kMapperEntry));
+    EXPECT_EQ(MapperEntries(nullptr), 0);
+    // Nothing left to remove is still a successful unregistration.
+    EXPECT_EQ(RunRegsvr32(true), 0u);
+}
+
+TEST_F(Registration, ClassIsCreatedByItsIdentifierOnlyWhileRegistered) {
+    IBaseFilter* filter = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_AudioAnalysisFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&filter)),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(filter, nullptr);
+
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    ASSERT_EQ(CoCreateInstance(CLSID_AudioAnalysisFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&filter)),
+              S_OK);
+    EXPECT_NE(GetModuleHandleW(L"harkwave.dll"), nullptr) << "COM loaded the registered server";
+    IPin* pin = nullptr;
+    EXPECT_EQ(filter->FindPin(L"Input", &pin), S_OK);
+    if (pin) pin->Release();
+    IAudioAnalysisControl* control = nullptr;
+    ASSERT_EQ(filter->QueryInterface(IID_IAudioAnalysisControl, reinterpret_cast<void**>(&control)), S_OK);
+    EXPECT_EQ(control->ResetAnalysis(), S_OK);
+    control->Release();
+    filter->Release();
+}
+
+TEST(RegistrationEntry, RegistersFromInsideTheProcessToo) {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    {
+        ServerModule server;
+        ASSERT_TRUE(server.Loaded());
+        EXPECT_EQ(server.registerServer(), S_OK);
+        EXPECT_EQ(MapperEntries(nullptr), 1);
+        EXPECT_EQ(server.unregisterServer(), S_OK);
+        EXPECT_FALSE(KeyExists(kClassKey));
+        EXPECT_EQ(MapperEntries(nullptr), 0);
+    }
+    CoUninitialize();
+}
+
+}  // namespace

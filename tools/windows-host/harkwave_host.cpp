@@ -1,0 +1,193 @@
+// harkwave-host.exe [--csv] FILE.wav
+//
+// The Windows form of the main job, and the worked example of a host: create
+// the filter by class identifier, connect a file to it in a filter graph, play
+// the file as one stretch, and have the filter report every second to our
+// result sink.
+//
+// The cycle through IAudioAnalysisControl for one stretch:
+//   SetResultSink, SetTimeRange(start, stop), play, CommitSegment, ResetAnalysis;
+// and after the last stretch ReportResults, which calls AddResult per second.
+#include <windows.h>
+#include <dshow.h>
+#include <wrl/client.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cwchar>
+
+#include "harkwave/harkwave.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// Our result sink: prints each reported second. It lives on the stack for the
+// whole run, so its reference count is not needed.
+class ResultPrinter : public IAnalysisResultSink {
+public:
+    explicit ResultPrinter(bool csvOutput) : csv(csvOutput) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IAnalysisResultSink)) {
+            *ppv = static_cast<IAnalysisResultSink*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Reserved1() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved2() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
+
+    // value = (class - 1) * 100 + confidence in percent
+    HRESULT STDMETHODCALLTYPE AddResult(DWORD, LONG, REFERENCE_TIME time, LONG value) override {
+        if (csv)
+            std::printf("%" PRId64 ",%ld\n", static_cast<int64_t>(time), static_cast<long>(value));
+        else
+            std::printf("%8" PRId64 " s  class %ld  confidence %ld%%\n", static_cast<int64_t>(time / 10000000),
+                        static_cast<long>(value / 100 + 1), static_cast<long>(value % 100));
+        return S_OK;
+    }
+
+private:
+    const bool csv;
+};
+
+int Fail(const char* what, HRESULT hr) {
+    std::fprintf(stderr, "harkwave-host: %s failed (0x%08lX)\n", what, static_cast<unsigned long>(hr));
+    return 1;
+}
+
+// The filter from the registered server, or else from harkwave.dll beside
+// this program, whose class factory we ask directly.
+HRESULT CreateFilter(ComPtr<IBaseFilter>& filter) {
+    HRESULT hr = CoCreateInstance(CLSID_AudioAnalysisFilter, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&filter));
+    if (hr != REGDB_E_CLASSNOTREG) return hr;
+
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return E_FAIL;
+    wchar_t* name = std::wcsrchr(path, L'\\');
+    name = name ? name + 1 : path;
+    if (static_cast<size_t>(name - path) + std::wcslen(L"harkwave.dll") >= MAX_PATH) return E_FAIL;
+    std::wcscpy(name, L"harkwave.dll");
+    HMODULE server = LoadLibraryW(path);  // stays loaded until the process ends
+    if (!server) return hr;
+    using GetClassObjectFunction = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    auto getClassObject = reinterpret_cast<GetClassObjectFunction>(
+        reinterpret_cast<void*>(GetProcAddress(server, "DllGetClassObject")));
+    if (!getClassObject) return hr;
+    ComPtr<IClassFactory> factory;
+    hr = getClassObject(CLSID_AudioAnalysisFilter, IID_PPV_ARGS(&factory));
+    if (FAILED(hr)) return hr;
+    return factory->CreateInstance(nullptr, IID_PPV_ARGS(&filter));
+}
+
+HRESULT FindPin(IBaseFilter* filter, PIN_DIRECTION wanted, ComPtr<IPin>& pin) {
+    ComPtr<IEnumPins> pins;
+    HRESULT hr = filter->EnumPins(&pins);
+    if (FAILED(hr)) return hr;
+    while (pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
+        PIN_DIRECTION direction;
+        if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == wanted) return S_OK;
+    }
+    pin.Reset();
+    return VFW_E_NOT_FOUND;
+}
+
+int Analyse(const wchar_t* file, bool csv) {
+    ComPtr<IBaseFilter> filter;
+    HRESULT hr = CreateFilter(filter);
+    if (FAILED(hr)) return Fail("creating the Harkwave filter", hr);
+    ComPtr<IAudioAnalysisControl> control;
+    hr = filter.As(&control);
+    if (FAILED(hr)) return Fail("asking for IAudioAnalysisControl", hr);
+
+    // file source -> (parser the graph builder picks) -> Harkwave
+    ComPtr<IGraphBuilder> graph;
+    hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&graph));
+    if (FAILED(hr)) return Fail("creating the filter graph", hr);
+    hr = graph->AddFilter(filter.Get(), L"Harkwave");
+    if (FAILED(hr)) return Fail("adding the filter to the graph", hr);
+    ComPtr<IBaseFilter> source;
+    hr = graph->AddSourceFilter(file, L"Source", &source);
+    if (FAILED(hr)) return Fail("opening the file", hr);
+    ComPtr<IPin> sourceOutput, analysisInput;
+    if (FAILED(hr = FindPin(source.Get(), PINDIR_OUTPUT, sourceOutput))) return Fail("finding the source pin", hr);
+    if (FAILED(hr = FindPin(filter.Get(), PINDIR_INPUT, analysisInput))) return Fail("finding the input pin", hr);
+    hr = graph->Connect(sourceOutput.Get(), analysisInput.Get());
+    if (FAILED(hr)) return Fail("connecting the file to the filter", hr);
+
+    // The whole file is one stretch. Its length comes from upstream through
+    // the filter's position pass-through: whole input frames * 10^7 / rate.
+    ComPtr<IMediaSeeking> seeking;
+    LONGLONG duration = 0;
+    hr = filter.As(&seeking);
+    if (SUCCEEDED(hr)) hr = seeking->GetDuration(&duration);
+    if (FAILED(hr)) return Fail("reading the file's duration", hr);
+
+    ResultPrinter printer(csv);
+    control->SetResultSink(&printer, 0);
+    control->SetTimeRange(0, duration);
+
+    ComPtr<IMediaControl> media;
+    ComPtr<IMediaEvent> events;
+    hr = graph.As(&media);
+    if (SUCCEEDED(hr)) hr = graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf()));
+    if (FAILED(hr)) return Fail("controlling the graph", hr);
+    hr = media->Run();
+    if (FAILED(hr)) return Fail("running the graph", hr);
+    long code = 0;
+    hr = events->WaitForCompletion(INFINITE, &code);
+    media->Stop();
+    if (FAILED(hr) || code != EC_COMPLETE) return Fail("playing the file", FAILED(hr) ? hr : E_FAIL);
+
+    control->CommitSegment();
+    control->ResetAnalysis();
+    if (csv) std::printf("time,value\n");
+    hr = control->ReportResults();
+    if (FAILED(hr)) return Fail("reporting the results", hr);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    bool csv = false;
+    const wchar_t* file = nullptr;
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::wcscmp(argv[i], L"--csv") == 0)
+            csv = true;
+        else if (file)
+            usage = true;
+        else
+            file = argv[i];
+    }
+    if (!file || usage) {
+        std::fprintf(stderr, "usage: harkwave-host [--csv] FILE.wav\n");
+        return 2;
+    }
+    _setmode(_fileno(stdout), _O_BINARY);  // LF line ends, as on every other platform
+
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("initialising COM", E_FAIL);
+    int status = Analyse(file, csv);
+    CoUninitialize();
+    return status;
+}
