@@ -38,13 +38,17 @@ bool PcmInput::Open(const std::string& name, bool raw, const PcmFormat& rawForma
             error = std::string("cannot read: ") + std::strerror(errno);
             return false;
         }
-        error = std::string("cannot analyse ") + DescribeWavStatus(status) + "; " + accepted +
+        if (status == WavStatus::kFormatAfterData) {
+            error = std::string("cannot analyse: ") + DescribeWavStatus(status) + "; give it as a file name instead";
+            return false;
+        }
+        error = std::string("cannot analyse: ") + DescribeWavStatus(status) + "; " + accepted +
                 "; convert it with: " + ConversionCommand(name, 2, 0);
         return false;
     }
     const WavFormat& f = wav_->Format();
     if (!EngineAccepts(f)) {
-        error = "cannot analyse " + DescribeFormat(f) + (wav_->IsRf64() ? " (RF64)" : "") + "; " + accepted +
+        error = "cannot analyse: " + DescribeFormat(f) + (wav_->IsRf64() ? " (RF64)" : "") + "; " + accepted +
                 "; convert it with: " + ConversionCommand(name, f.channels, f.sampleRate);
         return false;
     }

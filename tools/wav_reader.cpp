@@ -167,7 +167,7 @@ WavStatus WavReader::ReadHeader() {
             dataPending = true;
             pendingOffset = position_;
             pendingSize = declared;
-            if ((declared == kOpenSize && !rf64_) || !Skip(declared + (declared & 1)))
+            if ((declared == kOpenSize && !rf64_) || declared == UINT64_MAX || !Skip(declared + (declared & 1)))
                 return WavStatus::kNoFormatChunk;
         } else {
             if (!Skip(size + (size & 1))) {
