@@ -162,11 +162,15 @@ void ParseResultFile(std::string_view text, std::vector<Segment>& segments) {
     ReadSegments(lines, segments);
 }
 
+void ReadResultStream(std::FILE* file, std::vector<Segment>& segments) {
+    FileLines lines(file);
+    ReadSegments(lines, segments);
+}
+
 void LoadResultFile(const char* path, std::vector<Segment>& segments) {
     segments.clear();
     if (path == nullptr) return;
     FileHandle file(std::fopen(path, "rb"));
     if (!file) return;
-    FileLines lines(file.get());
-    ReadSegments(lines, segments);
+    ReadResultStream(file.get(), segments);
 }

@@ -12,6 +12,7 @@
 #ifndef HARKWAVE_RESULT_FILE_READER_H
 #define HARKWAVE_RESULT_FILE_READER_H
 
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,9 @@ SecondResult ReadResultRecord(std::string_view line);
 
 // Replaces segments with those that text describes.
 void ParseResultFile(std::string_view text, std::vector<Segment>& segments);
+
+// Replaces segments with those that the rest of an open file describes.
+void ReadResultStream(std::FILE* file, std::vector<Segment>& segments);
 
 // Empties segments, then fills it from the file at path (narrow string in the
 // system code page); a null path or a file that cannot be opened leaves it

@@ -38,7 +38,8 @@ bool ResultFileCanHold(const std::vector<Segment>& segments) {
     if (segments.size() > static_cast<size_t>(kMaxResultFileSegments)) return false;
     for (const Segment& segment : segments) {
         if (!FitsInt32(segment.startSecond) || !FitsInt32(segment.stopSecond)) return false;
-        if (segment.results.size() > static_cast<size_t>(ResultFileRecordCount(segment))) return false;
+        const int64_t records = ResultFileRecordCount(segment);
+        if (segment.results.size() > static_cast<uint64_t>(records < 0 ? 0 : records)) return false;
         for (const SecondResult& r : segment.results) {
             if (std::isnan(r.confidence)) return false;
         }

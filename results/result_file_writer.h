@@ -16,8 +16,9 @@
 // True when the file format can hold the store exactly: at most 1,000,000
 // segments, start and stop seconds in the signed 32-bit range, no more entries
 // than stop - start (none when stop <= start), no not-a-number confidence.
-// Every store that a result file, commits in 0 .. 2^31 seconds and merges of
-// them give is such a store.
+// Every store that a result file gives is such a store, and so is every store
+// of commits within 32-bit seconds, merged or not. Merging file segments whose
+// stop lies before their start can give one that is not.
 bool ResultFileCanHold(const std::vector<Segment>& segments);
 
 // The file's text. For a store that ResultFileCanHold accepts, loading the text

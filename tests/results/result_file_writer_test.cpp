@@ -73,6 +73,7 @@ TEST(ResultFileWriter, RefusesStoresTheFormatCannotHold) {
         {MakeSegment(0, int64_t{kMin} - 1)},
         {MakeSegment(0, 1, {Record(0, 1, 1, 1, 0.5), Record(0, 1, 1, 1, 0.5)})},
         {MakeSegment(3, 3, {Record(0, 1, 1, 1, 0.5)})},
+        {MakeSegment(6, 4, {Record(0, 1, 1, 1, 0.5)})},  // a merge of a reversed file segment gives this
         {MakeSegment(0, 1, {Record(0, 1, 1, 1, std::nan(""))})},
         tooMany,
     };
