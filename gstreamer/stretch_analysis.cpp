@@ -55,7 +55,13 @@ size_t StretchAnalysis::Feed(const uint8_t* data, size_t size) {
 void StretchAnalysis::EndStretch() {
     if (!inStretch) return;
     inStretch = false;
-    if (!Configured()) return;
+    // A stretch shorter than a second holds no result; committed, its empty
+    // segment would refuse a later stretch that starts in the same second (as
+    // after prerolling, then seeking back to the start).
+    if (!Configured() || analyzer.secondResults.empty()) {
+        analyzer.ResetAnalysis();
+        return;
+    }
     const uint64_t frames = stretchBytes / (2u * static_cast<uint64_t>(channels));
     const int64_t start = stretchStartNs / 100;
     analyzer.SetTimeRange(start, start + FramesToUnits(frames, rate));

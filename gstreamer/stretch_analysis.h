@@ -37,7 +37,8 @@ public:
     const std::vector<SecondFeatures>& Features() const { return analyzer.secondFeatureLog; }
 
     // Sets the time range the stretch covered (start to start + its whole input
-    // frames), commits it and resets the analysis. Does nothing outside a stretch.
+    // frames), commits it and resets the analysis. A stretch that completed no
+    // second is reset, not committed. Does nothing outside a stretch.
     void EndStretch();
 
     // SmoothClasses, then ReportSegments over the whole store.

@@ -1,0 +1,265 @@
+// The element in pipelines of the system's own elements: conformance signals,
+// negotiation, encoded files, seeking and the result file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analysis/audio_analyzer.h"
+#include "gstreamer/report_collector.h"
+#include "tests/gstreamer/gst_test_support.h"
+
+namespace {
+
+template <typename Case>
+std::string ParamName(const ::testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
+
+class GstTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitGstreamerWithPlugin(); }
+};
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string FirstError(const BusLog& log) { return log.errors.empty() ? "" : log.errors.front(); }
+
+Report ReportOfResultFile(const std::string& path) {
+    CAudioAnalyzer analyzer;
+    analyzer.LoadResultFile(path.c_str());
+    ReportCollector collector;
+    analyzer.ReportSegments(&collector, 0);
+    Report report;
+    report.times = collector.calls.times;
+    report.values.assign(collector.calls.values.begin(), collector.calls.values.end());
+    return report;
+}
+
+// ---------------------------------------------------------------------------
+// Conformance signals through filesrc ! wavparse: every second as the engine
+// computes it, the report as the standard host cycle gives it.
+
+class ConformanceSignal : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() { InitGstreamerWithPlugin(); }
+};
+
+TEST_P(ConformanceSignal, SecondsAndReportEqualTheEngineBitForBit) {
+    const std::string name = GetParam();
+    TempDir dir;
+    const std::string resultFile = dir.File("result.txt");
+    const BusLog log = RunPipeline("filesrc location=" + Quoted(SignalPath(name, ".wav")) +
+                                   " ! wavparse ! harkwave features=true result-file=" +
+                                   Quoted(resultFile) + " ! fakesink");
+    ASSERT_TRUE(log.errors.empty()) << FirstError(log);
+    ASSERT_TRUE(log.eos);
+
+    const std::vector<ExpectedSecond> expected = ReadFeaturesCsv(SignalPath(name, ".features.csv"));
+    const Report expectedReport = ReadReportCsv(SignalPath(name, ".report.csv"));
+    ASSERT_EQ(log.seconds.size(), expected.size());
+    ASSERT_EQ(expectedReport.values.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("second " + std::to_string(i));
+        const SecondMessage& m = log.seconds[i];
+        EXPECT_EQ(m.second, static_cast<int>(i));
+        EXPECT_EQ(m.timestamp, i * GST_SECOND);
+        EXPECT_EQ(m.streamTime, i * GST_SECOND);
+        EXPECT_EQ(m.runningTime, i * GST_SECOND);
+        EXPECT_EQ(m.classId, expected[i].classId);
+        EXPECT_EQ(m.confidence, expected[i].confidence);
+        ASSERT_TRUE(m.hasFeatures);
+        for (int f = 0; f < 7; ++f) EXPECT_EQ(m.features[f], expected[i].features[f]) << "feature " << f;
+        // One stretch, nothing to smooth: the report carries each second's own value.
+        EXPECT_EQ(m.value, expectedReport.values[i]);
+    }
+
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].times, expectedReport.times);
+    EXPECT_EQ(log.reports[0].values, expectedReport.values);
+
+    const Report reread = ReportOfResultFile(resultFile);
+    EXPECT_EQ(reread.times, expectedReport.times);
+    EXPECT_EQ(reread.values, expectedReport.values);
+}
+
+std::string SignalTestName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string s = info.param;
+    for (char& c : s)
+        if (c == '-') c = '_';
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ConformanceSignal,
+                         ::testing::Values("mix-48000-mono", "music-44100-stereo", "noise-48000-mono",
+                                           "speech-44100-mono", "speech-48000-mono",
+                                           "tone-44100-stereo"),
+                         SignalTestName);
+
+TEST_F(GstTest, FeaturesAreOnlyInTheMessagesWhenAskedFor) {
+    const BusLog log = RunPipeline("filesrc location=" +
+                                   Quoted(SignalPath("speech-48000-mono", ".wav")) +
+                                   " ! wavparse ! harkwave ! fakesink");
+    ASSERT_TRUE(log.errors.empty()) << FirstError(log);
+    ASSERT_EQ(log.seconds.size(), 8u);
+    for (const SecondMessage& m : log.seconds) EXPECT_FALSE(m.hasFeatures);
+}
+
+// ---------------------------------------------------------------------------
+// Negotiation: only S16LE, interleaved, 44100 or 48000, 1 or 2 channels.
+
+struct SourceFormat {
+    const char* name;
+    const char* caps;
+    int samplesPerBuffer;  // a tenth of a second
+};
+
+void PrintTo(const SourceFormat& f, std::ostream* os) { *os << f.caps; }
+
+class Negotiation : public ::testing::TestWithParam<SourceFormat> {
+protected:
+    static void SetUpTestSuite() { InitGstreamerWithPlugin(); }
+    // 2.5 s of a sine in the given format.
+    static std::string Source() {
+        return "audiotestsrc num-buffers=25 samplesperbuffer=" +
+               std::to_string(GetParam().samplesPerBuffer) + " ! capsfilter name=in caps=\"" +
+               GetParam().caps + "\"";
+    }
+};
+
+TEST_P(Negotiation, IsRefusedWithoutConversion) {
+    const BusLog log = RunPipeline(Source() + " ! harkwave name=hw ! fakesink");
+    ASSERT_FALSE(log.errors.empty()) << "the pipeline ran";
+    // Refused when linking (the caps are known then) or when the stream starts.
+    const std::string& error = log.errors.front();
+    EXPECT_TRUE(error.find("not-negotiated") != std::string::npos ||
+                error.find("could not link in to hw") != std::string::npos)
+        << error;
+    EXPECT_TRUE(log.seconds.empty());
+}
+
+TEST_P(Negotiation, IsAcceptedAfterAudioconvertAndAudioresample) {
+    const BusLog log = RunPipeline(Source() + " ! audioconvert ! audioresample ! harkwave ! fakesink");
+    ASSERT_TRUE(log.errors.empty()) << FirstError(log);
+    ASSERT_TRUE(log.eos);
+    ASSERT_EQ(log.seconds.size(), 2u);
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].times, (std::vector<int64_t>{0, 10000000}));
+    EXPECT_EQ(log.reports[0].values, (std::vector<int>{log.seconds[0].value, log.seconds[1].value}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Negotiation,
+    ::testing::Values(SourceFormat{"U8", "audio/x-raw,format=U8,rate=44100,channels=1", 4410},
+                      SourceFormat{"F32LE", "audio/x-raw,format=F32LE,rate=48000,channels=2", 4800},
+                      SourceFormat{"S16LE_22050Hz", "audio/x-raw,format=S16LE,rate=22050,channels=1", 2205},
+                      SourceFormat{"S16LE_3ch", "audio/x-raw,format=S16LE,rate=44100,channels=3", 4410}),
+    ParamName<SourceFormat>);
+
+// ---------------------------------------------------------------------------
+// Files made here by GStreamer's own encoders, decoded in front of the element.
+
+BusLog EncodeThenAnalyse(const std::string& encoder, const std::string& encoded) {
+    const BusLog made = RunPipeline("filesrc location=" +
+                                    Quoted(SignalPath("speech-44100-mono", ".wav")) +
+                                    " ! wavparse ! audioconvert ! " + encoder +
+                                    " ! filesink location=" + Quoted(encoded));
+    EXPECT_TRUE(made.errors.empty()) << FirstError(made);
+    return RunPipeline("filesrc location=" + Quoted(encoded) +
+                       " ! decodebin ! audioconvert ! audioresample ! harkwave ! fakesink");
+}
+
+TEST_F(GstTest, FlacFileGivesTheSameReportAsTheWav) {
+    TempDir dir;
+    const BusLog log = EncodeThenAnalyse("flacenc", dir.File("speech.flac"));
+    ASSERT_TRUE(log.errors.empty()) << FirstError(log);
+    const Report expected = ReadReportCsv(SignalPath("speech-44100-mono", ".report.csv"));
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].times, expected.times);
+    EXPECT_EQ(log.reports[0].values, expected.values);
+}
+
+TEST_F(GstTest, OggVorbisFileAnalysesEndToEnd) {
+    TempDir dir;
+    const BusLog log = EncodeThenAnalyse("vorbisenc ! oggmux", dir.File("speech.ogg"));
+    ASSERT_TRUE(log.errors.empty()) << FirstError(log);
+    // 8.36 s of speech: eight whole seconds, lossy, so only their form is known.
+    ASSERT_EQ(log.seconds.size(), 8u);
+    ASSERT_EQ(log.reports.size(), 1u);
+    ASSERT_EQ(log.reports[0].times.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(log.seconds[i].timestamp, i * GST_SECOND);
+        EXPECT_EQ(log.reports[0].times[i], static_cast<int64_t>(i) * 10000000);
+        EXPECT_EQ(log.reports[0].values[i], log.seconds[i].value);
+        EXPECT_GE(log.seconds[i].value, 0);
+        EXPECT_LE(log.seconds[i].value, 299);
+        EXPECT_EQ(log.seconds[i].value / 100, log.seconds[i].classId - 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A seek in the middle: the first stretch is 0 to 3.5 s (a segment seek, so it
+// ends at a known place), then a flushing seek to 5 s starts the second.
+
+TEST_F(GstTest, SeekEndsOneStretchAndStartsAnotherAtTheNewPosition) {
+    bool seekedAgain = false;
+    const BusLog log = RunPipeline(
+        "filesrc location=" + Quoted(SignalPath("speech-44100-mono", ".wav")) +
+            " ! wavparse ! harkwave ! fakesink",
+        [](GstElement* pipeline) {
+            ASSERT_TRUE(gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME,
+                                         static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_SEGMENT |
+                                                                   GST_SEEK_FLAG_ACCURATE),
+                                         GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, 3500 * GST_MSECOND));
+        },
+        [&seekedAgain](GstElement* pipeline, GstMessage* message) {
+            if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_SEGMENT_DONE || seekedAgain) return;
+            seekedAgain = true;
+            EXPECT_TRUE(gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME,
+                                         static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                         GST_SEEK_TYPE_SET, 5 * GST_SECOND, GST_SEEK_TYPE_SET,
+                                         GST_CLOCK_TIME_NONE));
+        });
+    ASSERT_TRUE(seekedAgain);
+    ASSERT_TRUE(log.errors.empty()) << FirstError(log);
+    ASSERT_TRUE(log.eos);
+
+    // Seconds 0-2 and 5-7 of the file, each as the whole-file analysis gives it:
+    // both stretches start on a whole second.
+    const Report whole = ReadReportCsv(SignalPath("speech-44100-mono", ".report.csv"));
+    const std::vector<std::size_t> fileSeconds = {0, 1, 2, 5, 6, 7};
+    const std::vector<int> stretchIndex = {0, 1, 2, 0, 1, 2};
+    const std::vector<GstClockTime> runningSeconds = {0, 1, 2, 0, 1, 2};
+    ASSERT_EQ(log.seconds.size(), fileSeconds.size());
+    ASSERT_EQ(log.reports.size(), 1u);
+    Report expected;
+    for (std::size_t i = 0; i < fileSeconds.size(); ++i) {
+        SCOPED_TRACE("message " + std::to_string(i));
+        const SecondMessage& m = log.seconds[i];
+        EXPECT_EQ(m.second, stretchIndex[i]);
+        EXPECT_EQ(m.streamTime, fileSeconds[i] * GST_SECOND);
+        EXPECT_EQ(m.runningTime, runningSeconds[i] * GST_SECOND);
+        EXPECT_EQ(m.value, whole.values[fileSeconds[i]]);
+        expected.times.push_back(whole.times[fileSeconds[i]]);
+        expected.values.push_back(whole.values[fileSeconds[i]]);
+    }
+    EXPECT_EQ(log.reports[0].times, expected.times);
+    EXPECT_EQ(log.reports[0].values, expected.values);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(GstTest, ResultFileThatCannotBeWrittenIsAnError) {
+    TempDir dir;
+    const std::string unwritable = dir.File("no-such-folder/result.txt");
+    const BusLog log = RunPipeline(
+        "audiotestsrc num-buffers=25 samplesperbuffer=4410 ! "
+        "audio/x-raw,format=S16LE,rate=44100,channels=1 ! harkwave name=hw result-file=" +
+        Quoted(unwritable) + " ! fakesink");
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].times.size(), 2u);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].rfind("hw: ", 0), 0u) << log.errors[0];
+    EXPECT_NE(log.errors[0].find(unwritable), std::string::npos) << log.errors[0];
+}
+
+}  // namespace
