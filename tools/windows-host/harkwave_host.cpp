@@ -133,8 +133,10 @@ int Analyse(const wchar_t* file, bool csv) {
     hr = graph->Connect(sourceOutput.Get(), analysisInput.Get());
     if (FAILED(hr)) return Fail("connecting the file to the filter", hr);
 
-    // The whole file is one stretch. Its length comes from upstream through
-    // the filter's position pass-through: whole input frames * 10^7 / rate.
+    // The whole file is one stretch: 0 to its input frames * 10^7 / rate, the
+    // duration the parser reports through the filter's position pass-through.
+    // SetTimeRange keeps whole seconds only, and a frame lasts far longer than
+    // any rounding of the parser's, so the stretch is the file's whole seconds.
     ComPtr<IMediaSeeking> seeking;
     LONGLONG duration = 0;
     hr = filter.As(&seeking);
