@@ -53,9 +53,11 @@ bool SeekFile(std::FILE* file, uint64_t offset) {
 }
 
 bool FileSize(std::FILE* file, uint64_t* size) {
-    struct _stati64 info;
-    if (_fstati64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFREG) == 0) return false;
-    *size = static_cast<uint64_t>(info.st_size);
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    LARGE_INTEGER bytes;
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &bytes))
+        return false;
+    *size = static_cast<uint64_t>(bytes.QuadPart);
     return true;
 }
 
