@@ -82,8 +82,9 @@ std::string FormatSvgTimeline(const std::string& title, const std::vector<Report
 
     svg += Format("<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">class</text>\n", kLeft - 8,
                   kBandTop + kBandHeight / 2 + 4, 0, 0);
-    svg += Format("<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">confidence</text>\n", kLeft - 8,
-                  kBarsTop + 12, 0, 0);
+    const double labelY = kBarsTop + kBarsHeight / 2;
+    svg += Format("<text x=\"18\" y=\"%.0f\" transform=\"rotate(-90 18 %.0f)\" text-anchor=\"middle\">confidence</text>\n",
+                  labelY, labelY, 0, 0);
     for (double level : {0.5, 1.0}) {
         double y = kAxisY - level * kBarsHeight;
         svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>\n", kLeft, y,
