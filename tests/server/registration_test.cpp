@@ -159,6 +159,21 @@ TEST_F(Registration, UnregisteringRemovesMapperEntryAndClassKey) {
     EXPECT_EQ(RunRegsvr32(true), 0u);
 }
 
+TEST_F(Registration, UnregisteringRemovesSubkeysAddedByOthers) {
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    const std::wstring deep = std::wstring(kClassKey) + L"\\InprocServer32\\Extra\\Deeper";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, deep.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::wstring side = std::wstring(kClassKey) + L"\\ProgID";
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, side.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RunRegsvr32(true), 0u);
+    EXPECT_FALSE(KeyExists(kClassKey));
+}
+
 TEST_F(Registration, ClassIsCreatedByItsIdentifierOnlyWhileRegistered) {
     IBaseFilter* filter = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_AudioAnalysisFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
