@@ -55,6 +55,7 @@ CAudioAnalysisFilter::~CAudioAnalysisFilter() {
 
 HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
+    *ppv = nullptr;
     if (IsEqualIID(riid, IID_IAudioAnalysisControl)) {
         return GetInterface(static_cast<IAudioAnalysisControl*>(this), ppv);
     }

@@ -12,10 +12,27 @@
 #include <unknwn.h>
 #include <strmif.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "harkwave/second_result.h"
 #include "harkwave/segment.h"
+
+#if defined(_WIN32) && !defined(_WIN64)
+// The host reads a Segment in place: table pointer, 4 unused bytes, the two
+// seconds, then libstdc++'s three-pointer vector.
+#ifdef __GNUC__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+static_assert(offsetof(Segment, startSecond) == 8, "startSecond at 8");
+static_assert(offsetof(Segment, stopSecond) == 16, "stopSecond at 16");
+static_assert(offsetof(Segment, results) == 24, "the list at 24");
+static_assert(sizeof(Segment) == 40, "Segment is 40 bytes");
+#ifdef __GNUC__
+#pragma GCC diagnostic pop
+#endif
+#endif
 
 // The filter's class: CoCreateInstance(CLSID_AudioAnalysisFilter, ...) once
 // harkwave.dll is registered. {5E2A7C41-93D0-4B6F-A812-C4F07D3E9B25}
