@@ -1,6 +1,7 @@
 // harkwave: the command-line host. Drives the engine and the result handling
 // the way a host drives the filter: configure from the format, feed the data
 // in blocks, set the time range, commit, reset, smooth, report.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <exception>
@@ -24,6 +25,10 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFileFailed = 1;
 constexpr int kExitUsage = 2;
+
+// One reading thread feeds about this many workers at full speed; more would
+// add memory (a stack and two chunks each) and no speed.
+constexpr unsigned kMaxAutoThreads = 16;
 
 const char kSampleFileName[] = "harkwave-sample.wav";
 
@@ -129,7 +134,7 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     ProgressBar progress(stderr, !line.quiet && IsTerminal(stderr), input.ExpectedBytes(), SecondBytes(format));
     StreamAnalysisOptions options;
     options.blockBytes = line.blockBytes;
-    options.threads = line.threads == 0 ? UsableCpuCount() : line.threads;
+    options.threads = line.threads == 0 ? std::min(UsableCpuCount(), kMaxAutoThreads) : line.threads;
     options.keepFeatures = features;
     options.progress = [&progress](uint64_t done) { progress.Update(done); };
     uint64_t bytes = AnalyzeStream(

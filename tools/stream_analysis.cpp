@@ -156,6 +156,7 @@ private:
 uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
                          const StreamAnalysisOptions& options) {
     const size_t chunkBytes = SecondBytes(format) * kChunkSeconds;
+    // Two chunks per worker: the oldest may still be in work while the others run.
     const unsigned inFlightLimit = std::min(kMaxInFlightChunks, 2 * options.threads);
     std::vector<std::unique_ptr<Chunk>> pool;
     std::vector<Chunk*> idle;
