@@ -281,6 +281,27 @@ TEST_F(ResultFileTest, ReplacesTheStoreKeepsTheContentsAndHoldsTheFile) {
     EXPECT_EQ(sink.calls, ReportCsv(std::string(HARKWAVE_CONFORMANCE_DIR) + "/result-files/example.report.csv", 3));
 }
 
+TEST_F(ResultFileTest, UnconfiguredReportLeavesTouchingSegmentsUnmerged) {
+    const std::string chain = folder + "\\created.txt";
+    WriteFileBytes(chain, ReadFileBytes(std::string(HARKWAVE_CONFORMANCE_DIR) + "/result-files/merge-chain.txt"));
+    TestFilter filter;
+    RecordingSink sink;
+    filter.control->SetResultSink(&sink, 1);
+    ASSERT_EQ(filter.control->OpenResultFile(Wide(chain).c_str()), S_OK);
+    EXPECT_EQ(filter.control->ReportResults(), S_OK);
+    EXPECT_TRUE(sink.calls.empty());
+    Segment* segment = nullptr;
+    ASSERT_EQ(filter.control->GetLastSegment(&segment), S_OK);
+    EXPECT_EQ(segment->startSecond, 4);  // three segments still
+    Accept(filter);
+    EXPECT_EQ(filter.control->ReportResults(), S_OK);
+    ASSERT_EQ(filter.control->GetLastSegment(&segment), S_OK);
+    EXPECT_EQ(segment->startSecond, 0);  // joined into one
+    EXPECT_EQ(segment->stopSecond, 5);
+    EXPECT_EQ(sink.calls,
+              ReportCsv(std::string(HARKWAVE_CONFORMANCE_DIR) + "/result-files/merge-chain.report.csv", 1));
+}
+
 TEST_F(ResultFileTest, TwiceOnOnePathReadsTheHeldFile) {
     TestFilter filter;
     ASSERT_EQ(filter.control->OpenResultFile(Wide(path).c_str()), S_OK);
