@@ -246,6 +246,78 @@ TEST_F(GstTest, SeekEndsOneStretchAndStartsAnotherAtTheNewPosition) {
     EXPECT_EQ(log.reports[0].values, expected.values);
 }
 
+// Flushing seeks to whole seconds, each issued as soon as a second or the end
+// is reported, while the stream runs on its own thread and the features
+// property flips: every second still equals the whole-file second it covers.
+
+TEST_F(GstTest, SeekStormNeverBlendsTwoPlacesIntoOneSecond) {
+    const std::string name = "speech-44100-mono";
+    GstElement* pipeline = gst_parse_launch(("filesrc location=" + Quoted(SignalPath(name, ".wav")) +
+                                             " ! wavparse ! harkwave name=hw features=true ! fakesink")
+                                                .c_str(),
+                                            nullptr);
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* hw = gst_bin_get_by_name(GST_BIN(pipeline), "hw");
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+
+    constexpr int kSeeks = 25;
+    int seeks = 0;
+    BusLog log;
+    while (log.errors.empty()) {
+        GstMessage* message = gst_bus_timed_pop(bus, 30 * GST_SECOND);
+        if (message == nullptr) {
+            ADD_FAILURE() << "the pipeline stalled after " << seeks << " seeks";
+            break;
+        }
+        const std::size_t before = log.seconds.size();
+        const bool wasEos = log.eos;
+        Collect(message, log);
+        gst_message_unref(message);
+        const bool progressed = log.seconds.size() != before || log.eos != wasEos;
+        if (log.eos && seeks == kSeeks) break;
+        if (progressed && seeks < kSeeks) {
+            const GstClockTime to = static_cast<GstClockTime>(seeks * 3 % 8) * GST_SECOND;
+            g_object_set(hw, "features", seeks % 3 != 0, nullptr);
+            EXPECT_TRUE(gst_element_seek_simple(
+                pipeline, GST_FORMAT_TIME,
+                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), to));
+            ++seeks;
+            log.eos = false;
+        }
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(bus);
+    gst_object_unref(hw);
+    gst_object_unref(pipeline);
+    ASSERT_TRUE(log.errors.empty()) << FirstError(log);
+    EXPECT_EQ(seeks, kSeeks);
+
+    const std::vector<ExpectedSecond> expected = ReadFeaturesCsv(SignalPath(name, ".features.csv"));
+    const Report whole = ReadReportCsv(SignalPath(name, ".report.csv"));
+    ASSERT_FALSE(log.seconds.empty());
+    for (const SecondMessage& m : log.seconds) {
+        ASSERT_EQ(m.streamTime % GST_SECOND, 0u);
+        const std::size_t at = m.streamTime / GST_SECOND;
+        ASSERT_LT(at, expected.size());
+        SCOPED_TRACE("second at " + std::to_string(at));
+        EXPECT_EQ(m.classId, expected[at].classId);
+        EXPECT_EQ(m.confidence, expected[at].confidence);
+        if (m.hasFeatures) {
+            EXPECT_EQ(m.features, expected[at].features);
+        }
+    }
+    ASSERT_FALSE(log.reports.empty());
+    for (const Report& report : log.reports) {
+        ASSERT_EQ(report.times.size(), report.values.size());
+        for (std::size_t i = 0; i < report.times.size(); ++i) {
+            const std::size_t at = static_cast<std::size_t>(report.times[i] / 10000000);
+            ASSERT_LT(at, whole.values.size());
+            EXPECT_EQ(report.values[i], whole.values[at]) << "at second " << at;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 TEST_F(GstTest, ResultFileThatCannotBeWrittenIsAnError) {
