@@ -3,14 +3,47 @@
 #include <cstddef>
 #include <new>
 
+namespace {
+
+// The vector forms keep the p + 1 linear-prediction lags in registers.
+constexpr int32_t kMaxVectorOrder = 63;
+
+FrameScratch ScratchOf(void* owner, int32_t index) {
+    return static_cast<FrameWorkspace*>(owner)->Frame(index);
+}
+
+}  // namespace
+
 bool FrameWorkspace::Allocate(int32_t n, int32_t p) {
+    const std::size_t frames = static_cast<std::size_t>(kBatchFrames);
+    const std::size_t length = static_cast<std::size_t>(n);
+    const std::size_t orders = static_cast<std::size_t>(p + 1);
     try {
-        const std::size_t frames = static_cast<std::size_t>(kBatchFrames);
-        windowed.assign(frames * static_cast<std::size_t>(n), 0);
-        autocorrelation.assign(frames * static_cast<std::size_t>(n), 0.0f);
-        model.assign(frames * static_cast<std::size_t>(n), 0.0f);
-        lpc.assign(frames * static_cast<std::size_t>(p + 1), 0.0f);
-        coefficients.assign(frames * static_cast<std::size_t>(p + 1), 0.0f);
+        windowed.assign(frames * length, 0);
+        autocorrelation.assign(frames * length, 0.0f);
+        model.assign(frames * length, 0.0f);
+        lpc.assign(frames * orders, 0.0f);
+        coefficients.assign(frames * orders, 0.0f);
+        padded.assign(length + 64, 0);
+        pairs.assign(2 * (length / 2 + 1), 0);
+        lags.assign(length + 64, 0);
+        const std::size_t quotients = length + 8;
+        const std::size_t reversed = length + orders + 16;
+        const std::size_t magnitudes = frames * length;
+        const std::size_t laneOrders = orders * frames;
+        const std::size_t laneModel = (length / 2 + 1) * frames;
+        doubles.assign(quotients + reversed + magnitudes + 2 * laneOrders + laneModel, 0.0);
+        double* d = doubles.data();
+        vector.padded = padded.data();
+        vector.pairsHigh = pairs.data();
+        vector.pairsLow = pairs.data() + length / 2 + 1;
+        vector.lags = lags.data();
+        vector.quotients = d;
+        vector.reversed = d += quotients;
+        vector.magnitudes = d += reversed;
+        vector.laneLpc = d += magnitudes;
+        vector.laneCoefficients = d += laneOrders;
+        vector.laneModel = d += laneOrders;
     } catch (const std::bad_alloc&) {
         *this = FrameWorkspace();
         return false;
@@ -35,7 +68,21 @@ FrameScratch FrameWorkspace::Frame(int32_t index) {
 void AnalyzeFrames(AnalysisKernel kernel, const int16_t* frames, int32_t count,
                    const double* window, int32_t n, int32_t p, FrameWorkspace& workspace,
                    FrameFeatures* features) {
-    (void)kernel;
+    if (count <= 0) return;
+    const bool vectorFits = p <= kMaxVectorOrder && n >= 2;
+    if (kernel != AnalysisKernel::kPlain && vectorFits && KernelRuns(kernel)) {
+        const BatchFrames batch{frames, count, window, n, p, &ScratchOf, &workspace};
+#if defined(__i386__) || defined(__x86_64__)
+        if (kernel == AnalysisKernel::kAvx2) {
+            AnalyzeFramesAvx2(batch, workspace.Vector(), features);
+            return;
+        }
+        if (kernel == AnalysisKernel::kSse2) {
+            AnalyzeFramesSse2(batch, workspace.Vector(), features);
+            return;
+        }
+#endif
+    }
     for (int32_t f = 0; f < count; ++f) {
         features[f] = AnalyzeFrame(frames + static_cast<std::size_t>(f) * static_cast<std::size_t>(n), window,
                                    n, p, workspace.Frame(f));

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "analysis/analysis_kernel.h"
+#include "analysis/frame_batch_kernels.h"
 #include "analysis/frame_features.h"
 
 // Frames one batch holds.
-constexpr int32_t kBatchFrames = 8;
+constexpr int32_t kBatchFrames = 32;
 
 // Work buffers for a batch of frames of length n and order p, sized once.
 class FrameWorkspace {
@@ -18,6 +19,7 @@ public:
     // False (and empty) when memory is short.
     bool Allocate(int32_t n, int32_t p);
     FrameScratch Frame(int32_t index);
+    const VectorScratch& Vector() const { return vector; }
 
 private:
     int32_t frameLength = 0;
@@ -27,6 +29,13 @@ private:
     std::vector<float> model;  // lags n / 2 ... n - 1 stay 0.0
     std::vector<float> lpc;
     std::vector<float> coefficients;
+
+    // The vector forms' scratch, and the memory behind it.
+    VectorScratch vector{};
+    std::vector<int16_t> padded;
+    std::vector<int32_t> pairs;
+    std::vector<int64_t> lags;
+    std::vector<double> doubles;
 };
 
 // features[f] = AnalyzeFrame of frames + f * n, for f < count <= kBatchFrames.

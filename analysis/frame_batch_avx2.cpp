@@ -1,0 +1,5 @@
+// The batch in 256-bit vectors: four doubles, sixteen 16-bit samples per vector.
+// Compiled with -mavx2 alone (no FMA), and run only where the CPU has AVX2.
+#define HARKWAVE_LANES 4
+#define HARKWAVE_KERNEL_ENTRY AnalyzeFramesAvx2
+#include "analysis/frame_batch_vector.inc"

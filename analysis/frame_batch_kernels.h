@@ -1,0 +1,38 @@
+// The vector forms of a frame batch (frame_batch_sse2.cpp, frame_batch_avx2.cpp),
+// each compiled for its own instruction set. Only AnalyzeFrames calls them, and
+// only when KernelRuns says the CPU has that instruction set.
+#ifndef HARKWAVE_FRAME_BATCH_KERNELS_H
+#define HARKWAVE_FRAME_BATCH_KERNELS_H
+
+#include <cstdint>
+
+#include "analysis/frame_features.h"
+
+// Scratch of a vector batch; sizes for frame length n, order p, B = kBatchFrames.
+struct VectorScratch {
+    int16_t* padded;     // n + 64: the windowed frame, then zeros
+    int32_t* pairsHigh;  // n / 2 + 1: (high, high) byte halves of sample pairs
+    int32_t* pairsLow;   // n / 2 + 1
+    int64_t* lags;       // n + 64: exact autocorrelation
+    double* quotients;   // n + 8
+    double* reversed;    // n + p + 16: the frame backwards, then zeros
+    double* magnitudes;  // B * n
+    double* laneLpc;     // (p + 1) * B: Levinson-Durbin, frames side by side
+    double* laneCoefficients;  // (p + 1) * B
+    double* laneModel;   // (n / 2 + 1) * B
+};
+
+struct BatchFrames {
+    const int16_t* frames;  // count frames of n samples, one after another
+    int32_t count;
+    const double* window;
+    int32_t n;
+    int32_t p;
+    FrameScratch (*scratchOf)(void* owner, int32_t index);
+    void* owner;
+};
+
+void AnalyzeFramesSse2(const BatchFrames& batch, const VectorScratch& scratch, FrameFeatures* features);
+void AnalyzeFramesAvx2(const BatchFrames& batch, const VectorScratch& scratch, FrameFeatures* features);
+
+#endif

@@ -1,0 +1,137 @@
+// Every kernel gives the plain form's bits: per frame on hard frames, and on
+// whole random streams cut into random blocks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "analysis/frame_batch.h"
+#include "analysis/hamming_window.h"
+#include "reference_frames.h"
+#include "test_signal.h"
+
+namespace {
+
+bool SameFeatures(const FrameFeatures& a, const FrameFeatures& b) {
+    return std::memcmp(&a.periodicity, &b.periodicity, sizeof a.periodicity) == 0 &&
+           a.zeroCrossings == b.zeroCrossings &&
+           std::memcmp(&a.weightedMagnitude, &b.weightedMagnitude, sizeof(double)) == 0 &&
+           std::memcmp(&a.peakAgreement, &b.peakAgreement, sizeof(double)) == 0 &&
+           a.thresholdCrossings == b.thresholdCrossings;
+}
+
+class KernelEquivalence : public ::testing::TestWithParam<AnalysisKernel> {
+protected:
+    void SetUp() override {
+        if (!KernelRuns(GetParam())) GTEST_SKIP() << KernelName(GetParam()) << " does not run on this CPU";
+    }
+};
+
+// Frames that reach the corners: silence, full scale with -32768, one-LSB
+// dither, single clicks, tones, noise of every loudness, a partial batch.
+std::vector<int16_t> HardFrames(int32_t n, int32_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<int16_t> frames(static_cast<size_t>(n) * static_cast<size_t>(count));
+    for (int32_t f = 0; f < count; ++f) {
+        int16_t* x = frames.data() + static_cast<size_t>(f) * static_cast<size_t>(n);
+        const int kind = f % 8;
+        const double loudness = std::pow(2.0, std::uniform_real_distribution<double>(0.0, 15.0)(random));
+        std::normal_distribution<double> noise(0.0, loudness);
+        for (int32_t i = 0; i < n; ++i) {
+            double v = 0.0;
+            switch (kind) {
+                case 0: v = 0.0; break;
+                case 1: v = (i / 7) % 2 == 0 ? 32767.0 : -32768.0; break;
+                case 2: v = static_cast<double>(static_cast<int>(random() % 3) - 1); break;
+                case 3: v = i == n / 3 ? -32768.0 : 0.0; break;
+                case 4: v = loudness * std::sin(0.05 * (1 + f) * i); break;
+                default: v = noise(random); break;
+            }
+            x[i] = static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, std::round(v))));
+        }
+    }
+    return frames;
+}
+
+TEST_P(KernelEquivalence, FramesMatchThePlainForm) {
+    for (int32_t n : {441, 480, 160, 1000}) {
+        const int32_t p = n / 20;
+        std::vector<double> window(static_cast<size_t>(n));
+        BuildHammingWindow(window.data(), n);
+        for (int32_t count : {kBatchFrames, 1, 5, kBatchFrames - 1}) {
+            const auto frames = HardFrames(n, count, static_cast<uint32_t>(n * 100 + count));
+            FrameWorkspace plainWorkspace, fastWorkspace;
+            ASSERT_TRUE(plainWorkspace.Allocate(n, p));
+            ASSERT_TRUE(fastWorkspace.Allocate(n, p));
+            std::vector<FrameFeatures> plain(static_cast<size_t>(count)), fast(plain.size());
+            AnalyzeFrames(AnalysisKernel::kPlain, frames.data(), count, window.data(), n, p, plainWorkspace,
+                          plain.data());
+            AnalyzeFrames(GetParam(), frames.data(), count, window.data(), n, p, fastWorkspace, fast.data());
+            for (int32_t f = 0; f < count; ++f) {
+                EXPECT_TRUE(SameFeatures(plain[static_cast<size_t>(f)], fast[static_cast<size_t>(f)]))
+                    << "n " << n << " batch of " << count << " frame " << f;
+                // The intermediate sequences too: they decide the features.
+                const FrameScratch a = plainWorkspace.Frame(f), b = fastWorkspace.Frame(f);
+                EXPECT_EQ(std::memcmp(a.autocorrelation, b.autocorrelation, sizeof(float) * static_cast<size_t>(n)), 0)
+                    << "n " << n << " frame " << f;
+                for (int32_t i = 0; i < n; ++i) {
+                    const float x = a.model[i], y = b.model[i];
+                    ASSERT_TRUE((x == y) || (x != x && y != y)) << "n " << n << " frame " << f << " lag " << i;
+                }
+                for (int32_t j = 0; j <= p; ++j) {
+                    const float x = a.lpc[j], y = b.lpc[j];
+                    ASSERT_TRUE((x == y) || (x != x && y != y)) << "n " << n << " frame " << f << " coefficient " << j;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(KernelEquivalence, RandomStreamsInRandomBlocksMatchThePlainForm) {
+    std::mt19937 random(2024);
+    const struct {
+        int32_t rate, channels;
+    } formats[] = {{44100, 2}, {48000, 2}, {44100, 1}, {48000, 1}};
+    for (const auto& format : formats) {
+        const auto pcm = SyntheticPcm(format.rate, format.channels, 4.3, static_cast<uint32_t>(random()));
+        std::vector<int64_t> blocks;
+        for (size_t total = 0; total < pcm.size();) {
+            // From single bytes to many frames at once.
+            const int64_t size = std::uniform_int_distribution<int64_t>(0, 4)(random) == 0
+                                     ? std::uniform_int_distribution<int64_t>(0, 9)(random)
+                                     : std::uniform_int_distribution<int64_t>(10, 400000)(random);
+            blocks.push_back(size);
+            total += static_cast<size_t>(size);
+        }
+        const int32_t n = format.rate / 50;
+        const StreamResults plain = AnalyzeInBlocks(pcm, n, format.channels, {}, AnalysisKernel::kPlain);
+        EXPECT_EQ(plain.seconds.size(), 4u);
+        EXPECT_TRUE(AnalyzeInBlocks(pcm, n, format.channels, blocks, GetParam()) == plain)
+            << format.rate << " Hz, " << format.channels << " channels";
+    }
+}
+
+TEST(KernelSelection, EveryAnalyzerStartsWithTheFastestAndRefusesWhatCannotRun) {
+    CAudioAnalyzer analyzer;
+    EXPECT_EQ(analyzer.SelectedKernel(), FastestKernel());
+    EXPECT_TRUE(KernelRuns(AnalysisKernel::kPlain));
+    for (AnalysisKernel kernel : {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2}) {
+        EXPECT_EQ(analyzer.SelectKernel(kernel), KernelRuns(kernel));
+        if (KernelRuns(kernel)) {
+            EXPECT_EQ(analyzer.SelectedKernel(), kernel);
+        }
+    }
+#if defined(__i386__) || defined(__x86_64__)
+    // SSE2 is the floor of every x86 build of this engine.
+    EXPECT_TRUE(KernelRuns(AnalysisKernel::kSse2));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelEquivalence,
+                         ::testing::Values(AnalysisKernel::kSse2, AnalysisKernel::kAvx2),
+                         [](const ::testing::TestParamInfo<AnalysisKernel>& kernel) {
+                             return std::string(KernelName(kernel.param));
+                         });
+
+}  // namespace
