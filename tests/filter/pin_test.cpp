@@ -86,6 +86,52 @@ TEST_F(PinTest, AllInterfacesShareOneIdentityAndCount) {
     filter.pin->Release();
 }
 
+// An outer object that aggregates the filter: every interface of the filter,
+// its pin and its pass-through reports to the outer identity and count.
+class Outer : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (IsEqualIID(riid, IID_IUnknown)) {
+            *ppv = this;
+            AddRef();
+            return S_OK;
+        }
+        return inner ? inner->NonDelegatingQueryInterface(riid, ppv) : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--refs); }
+    CUnknown* inner = nullptr;
+    LONG refs = 1;
+};
+
+TEST_F(PinTest, AggregatedFilterDelegatesToTheOuterObject) {
+    const LONG before = CUnknown::ObjectsActive();
+    Outer outer;
+    HRESULT hr = S_OK;
+    outer.inner = CreateAudioAnalysisFilter(&outer, &hr);
+    ASSERT_NE(outer.inner, nullptr);
+    outer.inner->NonDelegatingAddRef();
+    {
+        ComPtr<IAudioAnalysisControl> control;
+        ASSERT_EQ(outer.QueryInterface(IID_IAudioAnalysisControl, control.PutVoid()), S_OK);
+        EXPECT_EQ(outer.refs, 2);
+        ComPtr<IUnknown> identity;
+        ASSERT_EQ(control.As(IID_IUnknown, &identity), S_OK);
+        EXPECT_EQ(identity.Get(), static_cast<IUnknown*>(&outer));
+        ComPtr<IBaseFilter> base;
+        ASSERT_EQ(control.As(IID_IBaseFilter, &base), S_OK);
+        ComPtr<IPin> pin;
+        ASSERT_EQ(base->FindPin(L"Input", pin.Put()), S_OK);
+        ComPtr<IMediaSeeking> seeking;
+        ASSERT_EQ(pin.As(IID_IMediaSeeking, &seeking), E_NOINTERFACE);  // the pin is its own object
+        ASSERT_EQ(base.As(IID_IMediaSeeking, &seeking), S_OK);
+        EXPECT_EQ(outer.refs, 6);  // ours, control, identity, base, pin, seeking
+    }
+    EXPECT_EQ(outer.refs, 1);
+    outer.inner->NonDelegatingRelease();
+    EXPECT_EQ(CUnknown::ObjectsActive(), before);
+}
+
 TEST_F(PinTest, EveryObjectGoesWithTheLastReference) {
     const LONG before = CUnknown::ObjectsActive();
     {
