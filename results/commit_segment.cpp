@@ -21,7 +21,7 @@ bool CommitSegment(std::vector<SecondResult>& secondResults, std::vector<Segment
     }
     LabelRuns(secondResults);
 
-    Segment segment(startSecond, startSecond + static_cast<int64_t>(secondResults.size()));
+    Segment segment(startSecond, SaturatingAdd(startSecond, static_cast<int64_t>(secondResults.size())));
     segment.results = secondResults;
     const int64_t segmentStop = segment.stopSecond;
     // A store from a file need not be sorted; otherwise inserting after the
