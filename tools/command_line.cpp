@@ -167,9 +167,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         const bool input = analyze || features;
         if (arg == "--help" || arg == "-h") {
             line.help = true;
-        } else if (arg == "--csv" && !features) {
+        } else if (arg == "--csv") {  // features prints CSV anyway
             if (!noValue()) return false;
-            csv = true;
+            csv = !features;
         } else if (arg == "--json" && !features) {
             if (!noValue()) return false;
             json = true;
