@@ -45,8 +45,7 @@ public:
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
     void** Out() { return reinterpret_cast<void**>(&p); }
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
+    T* Get() const { return p; }
 
 private:
     T* p = nullptr;
@@ -133,8 +132,8 @@ HRESULT UpdateMapper(const CFactoryTemplate* templates, int count, BOOL register
             hr = CoCreateInstance(CLSID_FilterMapper, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper, mapper.Out());
         for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
             if (!templates[i].setupData) continue;
-            hr = mapper2 ? MapWithMapper2(mapper2.operator->(), *templates[i].setupData, registering)
-                         : MapWithMapper(mapper.operator->(), *templates[i].setupData, registering);
+            hr = mapper2.Get() ? MapWithMapper2(mapper2.Get(), *templates[i].setupData, registering)
+                               : MapWithMapper(mapper.Get(), *templates[i].setupData, registering);
         }
     }  // the mapper is released before COM goes
     CoFreeUnusedLibraries();
