@@ -1,15 +1,18 @@
-// A file in the test temporary directory, removed when the object goes.
+// A file in the test temporary directory, removed when the object goes. The
+// name carries the test's name and a random part: test cases run in parallel
+// processes, and other build trees may run the same tests at the same time.
 #ifndef HARKWAVE_TESTS_TEMP_FILE_H
 #define HARKWAVE_TESTS_TEMP_FILE_H
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
 class TempFile {
 public:
-    explicit TempFile(const std::string& name) : path_(::testing::TempDir() + "harkwave-" + name) {}
+    explicit TempFile(const std::string& name) : path_(::testing::TempDir() + "harkwave-" + Unique() + "-" + name) {}
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() { std::remove(path_.c_str()); }
@@ -35,6 +38,16 @@ public:
     }
 
 private:
+    static std::string Unique() {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "none";
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        std::random_device random;
+        return name + "-" + std::to_string(random()) + std::to_string(random());
+    }
+
     std::string path_;
 };
 
