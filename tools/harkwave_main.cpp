@@ -16,6 +16,7 @@
 #include "progress_bar.h"
 #include "report_writers.h"
 #include "reported_seconds.h"
+#include "results/commit_segment.h"
 #include "results/result_file_writer.h"
 #include "stream_analysis.h"
 #include "svg_timeline.h"
@@ -153,7 +154,12 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     // The range matters only at the commit, so it is set once the length is known.
     analyzer.SetTimeRange(0, StopTime(bytes, format));
     if (line.smooth) analyzer.SmoothClasses();
-    analyzer.CommitSegment();
+    if (!analyzer.CommitSegment()) {
+        // A fresh store refuses only a range beyond what a segment may span.
+        Complain(name, "too long to be stored as one segment (more than " + std::to_string(kMaxCommitSeconds) +
+                           " seconds)");
+        return false;
+    }
     analyzer.ResetAnalysis();
     analyzer.SmoothClasses();
     ReportCollector collector;
