@@ -66,12 +66,16 @@ void WriteSummaryReport(std::FILE* out, const ReportSource& source, const std::v
         return;
     }
     std::vector<ClassRun> runs = GroupRuns(seconds);
-    std::fprintf(out, "  %9s  %9s  %5s  %s\n", "from", "to", "class", "confidence");
+    std::fprintf(out, "  %9s  %9s  %5s  %s\n", "from", "to", "class", "confidence (mean, range)");
     std::map<int32_t, int64_t> totals;
     for (const ClassRun& run : runs) {
         std::string range;
-        if (run.minConfidencePercent != run.maxConfidencePercent)
-            range = "  (" + std::to_string(run.minConfidencePercent) + "-" + std::to_string(run.maxConfidencePercent) + "%)";
+        if (run.minConfidencePercent != run.maxConfidencePercent) {
+            char text[64];
+            std::snprintf(text, sizeof text, " (%.2f-%.2f)", run.minConfidencePercent / 100.0,
+                          run.maxConfidencePercent / 100.0);
+            range = text;
+        }
         std::fprintf(out, "  %9s  %9s  %5" PRId32 "  %.2f%s\n", ClockTime(run.startTime).c_str(),
                      ClockTime(run.startTime + run.seconds * kUnitsPerSecond).c_str(), run.classId,
                      run.meanConfidence, range.c_str());
