@@ -51,7 +51,7 @@ const char kAnalyzeHelp[] =
     "Input:\n"
     "  --raw --rate R --channels C\n"
     "                     headerless 16-bit little-endian PCM, R 44100 or 48000, C 1 or 2\n"
-    "  --block-bytes N    bytes per block handed to the analyser (default 65536);\n"
+    "  --block-bytes N    bytes per block handed to the analyser (default 1048576);\n"
     "                     the results do not depend on it\n"
     "  --threads N        worker threads (default: one per CPU this process may use);\n"
     "                     the results do not depend on it\n"

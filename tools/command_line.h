@@ -21,7 +21,7 @@ struct CommandLine {
     bool raw = false;
     int64_t rawRate = 0;
     int64_t rawChannels = 0;
-    size_t blockBytes = 65536;
+    size_t blockBytes = 1 << 20;  // the engine analyses the frames of one block together
     unsigned threads = 0;  // 0: one per CPU the process may use
     std::string savePath;
     std::string labelsPath;

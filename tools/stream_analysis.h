@@ -24,7 +24,7 @@ using PcmRead = std::function<size_t(void* buffer, size_t n)>;
 using ProgressUpdate = std::function<void(uint64_t bytesRead)>;
 
 struct StreamAnalysisOptions {
-    size_t blockBytes = 65536;  // bytes per ProcessSamples call
+    size_t blockBytes = 1 << 20;  // bytes per ProcessSamples call
     unsigned threads = 1;       // 1: the caller's thread only
     bool keepFeatures = false;  // fill secondFeatureLog
     ProgressUpdate progress;
