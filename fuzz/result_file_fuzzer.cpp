@@ -10,8 +10,11 @@
 #include "results/report_segments.h"
 #include "results/result_file_reader.h"
 #include "results/result_file_writer.h"
+#include "results/result_numbers.h"
 
 namespace {
+
+constexpr size_t kLargeStore = 4096;
 
 class CountingReceiver final : public ResultReceiver {
 public:
@@ -32,11 +35,8 @@ bool Same(const std::vector<Segment>& a, const std::vector<Segment>& b) {
     return true;
 }
 
-// What the writer can hold reads back the same. Stores of the announced-but-
-// missing kind (up to a million empty segments) are left out: they would
-// make every such run slow and are covered by the tests.
+// What the writer can hold reads back the same.
 void CheckRoundTrip(const std::vector<Segment>& store) {
-    if (store.size() > 4096) return;
     std::vector<Segment> again;
     ParseResultFile(FormatResultFile(store), again);
     if (!Same(again, store)) std::abort();
@@ -52,6 +52,10 @@ size_t RecordCount(const std::vector<Segment>& store) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // A count this large announces mostly segments that no input of fuzzing
+    // size holds: each costs up to a million empty segments, the cap has its
+    // tests, and such inputs stay out of the corpus.
+    if (ReadResultInteger(text.substr(0, text.find('\n'))) > static_cast<int32_t>(kLargeStore)) return -1;
     std::vector<Segment> store;
     ParseResultFile(text, store);
 
