@@ -60,6 +60,8 @@ const char kAnalyzeHelp[] =
     "  --smooth           smooth isolated seconds before they are stored, so that\n"
     "                     smoothing reaches the report\n"
     "  --quiet, -q        no progress bar (shown only on a terminal, for long inputs)\n"
+    "  --stats            print the speed, and the time spent in the engine, on\n"
+    "                     standard error\n"
     "  --help, -h         this text\n"
     "\n"
     "Example:\n"
@@ -73,7 +75,7 @@ const char kFeaturesHelp[] =
     "exact). Without FILE it uses the bundled sample.\n"
     "\n"
     "Options: --raw --rate R --channels C, --block-bytes N, --threads N,\n"
-    "--quiet (-q), --help (-h); as for 'harkwave analyze'.\n";
+    "--quiet (-q), --stats, --help (-h); as for 'harkwave analyze'.\n";
 
 const char kReportHelp[] =
     "Usage: harkwave report [OPTIONS] RESULTFILE ...\n"
@@ -179,6 +181,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         } else if ((arg == "--quiet" || arg == "-q") && input) {
             if (!noValue()) return false;
             line.quiet = true;
+        } else if (arg == "--stats" && input) {
+            if (!noValue()) return false;
+            line.stats = true;
         } else if (arg == "--raw" && input) {
             if (!noValue()) return false;
             line.raw = true;

@@ -18,6 +18,7 @@ struct CommandLine {
     OutputForm output = OutputForm::kSummary;
     bool smooth = false;
     bool quiet = false;
+    bool stats = false;  // speed and engine share on standard error
     bool raw = false;
     int64_t rawRate = 0;
     int64_t rawChannels = 0;

@@ -2,6 +2,7 @@
 // the way a host drives the filter: configure from the format, feed the data
 // in blocks, set the time range, commit, reset, smooth, report.
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <exception>
@@ -138,9 +139,23 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     options.threads = line.threads == 0 ? std::min(UsableCpuCount(), kMaxAutoThreads) : line.threads;
     options.keepFeatures = features;
     options.progress = [&progress](uint64_t done) { progress.Update(done); };
+    double engineSeconds = 0.0;
+    if (line.stats) options.engineSeconds = &engineSeconds;
+    const auto start = std::chrono::steady_clock::now();
     uint64_t bytes = AnalyzeStream(
         analyzer, format, [&input](void* buffer, size_t n) { return input.Read(buffer, n); }, options);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();
+    if (line.stats) {
+        double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%.2f s of audio in %.3f s, %.0fx real time, %u thread%s; %.3f s in the engine%s (%.0f%%)",
+                      audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
+                      options.threads == 1 ? "" : "s", engineSeconds, options.threads == 1 ? "" : " summed over them",
+                      seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
+        Complain(name, text);
+    }
     if (input.ReadFailed()) {
         Complain(name, "read error after " + std::to_string(bytes) + " bytes");
         return false;

@@ -1,6 +1,7 @@
 #include "stream_analysis.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -16,10 +17,23 @@ constexpr size_t kAnalysisFramesPerSecond = 50;
 constexpr size_t kChunkSeconds = 1;
 constexpr unsigned kMaxInFlightChunks = 64;
 
+using Clock = std::chrono::steady_clock;
+
+// ProcessSamples, timed into *seconds when that is set.
+void Process(CAudioAnalyzer& analyzer, const int16_t* block, size_t bytes, double* seconds) {
+    if (!seconds) {
+        analyzer.ProcessSamples(block, static_cast<int64_t>(bytes));
+        return;
+    }
+    Clock::time_point start = Clock::now();
+    analyzer.ProcessSamples(block, static_cast<int64_t>(bytes));
+    *seconds += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // Hands `bytes` to ProcessSamples in blocks of `blockBytes`. Every block starts
 // on a 16-bit boundary: with an odd block size, the block is copied first.
 void FeedBlocks(CAudioAnalyzer& analyzer, const unsigned char* data, size_t bytes, size_t blockBytes,
-                std::vector<int16_t>& scratch) {
+                std::vector<int16_t>& scratch, double* seconds) {
     for (size_t offset = 0; offset < bytes; offset += blockBytes) {
         size_t n = std::min(blockBytes, bytes - offset);
         const unsigned char* block = data + offset;
@@ -28,7 +42,7 @@ void FeedBlocks(CAudioAnalyzer& analyzer, const unsigned char* data, size_t byte
             std::memcpy(scratch.data(), block, n);
             block = reinterpret_cast<const unsigned char*>(scratch.data());
         }
-        analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(block), static_cast<int64_t>(n));
+        Process(analyzer, reinterpret_cast<const int16_t*>(block), n, seconds);
     }
 }
 
@@ -57,7 +71,7 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
     for (;;) {
         size_t got = ReadFull(read, bytes, options.blockBytes);
         if (got == 0) break;
-        analyzer.ProcessSamples(buffer.data(), static_cast<int64_t>(got));
+        Process(analyzer, buffer.data(), got, options.engineSeconds);
         total += got;
         if (options.progress) options.progress(total);
         if (got < options.blockBytes) break;
@@ -121,6 +135,7 @@ public:
 private:
     void Run(CAudioAnalyzer& analyzer) {
         std::vector<int16_t> scratch;
+        double engineSeconds = 0.0;
         for (;;) {
             Chunk* chunk = nullptr;
             {
@@ -131,13 +146,15 @@ private:
                 queue_.pop_front();
             }
             analyzer.ResetAnalysis();
+            engineSeconds = 0.0;
             FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
-                       options_.blockBytes, scratch);
+                       options_.blockBytes, scratch, options_.engineSeconds ? &engineSeconds : nullptr);
             chunk->results.assign(analyzer.secondResults.begin(), analyzer.secondResults.end());
             chunk->features.assign(analyzer.secondFeatureLog.begin(), analyzer.secondFeatureLog.end());
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 chunk->done = true;
+                if (options_.engineSeconds) *options_.engineSeconds += engineSeconds;
             }
             chunkDone_.notify_all();
         }
@@ -208,7 +225,7 @@ uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, cons
         while (!inFlight.empty()) collectOldest();
         std::vector<int16_t> scratch;
         FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
-                   options.blockBytes, scratch);
+                   options.blockBytes, scratch, options.engineSeconds);
         return total;
     }
 }

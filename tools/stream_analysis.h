@@ -28,6 +28,9 @@ struct StreamAnalysisOptions {
     unsigned threads = 1;       // 1: the caller's thread only
     bool keepFeatures = false;  // fill secondFeatureLog
     ProgressUpdate progress;
+    // When set, receives the time spent inside ProcessSamples, summed over
+    // the threads (seconds).
+    double* engineSeconds = nullptr;
 };
 
 // Configures `analyzer` for `format` as the filter would and analyses the whole
