@@ -237,6 +237,10 @@ int Run(int argc, char** argv) {
         }
         if (!ok) status = kExitFileFailed;
     }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("harkwave: cannot write to standard output\n", stderr);
+        status = kExitFileFailed;
+    }
     return status;
 }
 
