@@ -23,7 +23,7 @@ TEST(Platform, UsableCpuCountFollowsTheAffinity) {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) GTEST_SKIP() << "this process may not change its affinity";
     EXPECT_EQ(UsableCpuCount(), 1u);  // as under `taskset -c N`
     ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
     EXPECT_EQ(UsableCpuCount(), all);
