@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -102,20 +103,24 @@ bool EmitReport(const CommandLine& line, const ReportSource& source, const CAudi
     return ok;
 }
 
-void WriteFeatures(const CAudioAnalyzer& analyzer) {
-    std::fputs(
-        "second,meanZeroCrossings,meanThresholdCrossings,meanPeriodicity,agreementRatio,meanMagnitude,"
-        "quietRatio,aperiodicRatio,classId,confidence\n",
-        stdout);
+const char kFeaturesHeader[] =
+    "second,meanZeroCrossings,meanThresholdCrossings,meanPeriodicity,agreementRatio,meanMagnitude,"
+    "quietRatio,aperiodicRatio,classId,confidence\n";
+
+// Prints the seconds completed so far as feature rows and takes them out of
+// the analyzer, so that memory stays constant and rows appear as they come.
+void DrainFeatureRows(CAudioAnalyzer& analyzer, uint64_t& nextSecond) {
     size_t n = std::min(analyzer.secondResults.size(), analyzer.secondFeatureLog.size());
     for (size_t i = 0; i < n; ++i) {
         const SecondFeatures& f = analyzer.secondFeatureLog[i];
-        std::fprintf(stdout, "%zu", i);
+        std::fprintf(stdout, "%" PRIu64, nextSecond++);
         for (double v : f) std::fprintf(stdout, ",%.17g", v);
         std::fprintf(stdout, ",%" PRId32 ",%.17g\n", analyzer.secondResults[i].classId,
                      analyzer.secondResults[i].confidence);
     }
-    std::fflush(stdout);
+    analyzer.secondResults.erase(analyzer.secondResults.begin(), analyzer.secondResults.begin() + static_cast<std::ptrdiff_t>(n));
+    analyzer.secondFeatureLog.erase(analyzer.secondFeatureLog.begin(),
+                                    analyzer.secondFeatureLog.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 // analyze or features on one input. False when it could not be analysed.
@@ -141,6 +146,11 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     options.progress = [&progress](uint64_t done) { progress.Update(done); };
     double engineSeconds = 0.0;
     if (line.stats) options.engineSeconds = &engineSeconds;
+    uint64_t nextSecond = 0;
+    if (features) {
+        std::fputs(kFeaturesHeader, stdout);
+        options.secondsReady = [&nextSecond](CAudioAnalyzer& a) { DrainFeatureRows(a, nextSecond); };
+    }
     const auto start = std::chrono::steady_clock::now();
     uint64_t bytes = AnalyzeStream(
         analyzer, format, [&input](void* buffer, size_t n) { return input.Read(buffer, n); }, options);
@@ -163,7 +173,7 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     if (!input.EndWarning().empty()) Complain(name, "warning: " + input.EndWarning());
 
     if (features) {
-        WriteFeatures(analyzer);
+        std::fflush(stdout);
         return true;
     }
     // The range matters only at the commit, so it is set once the length is known.

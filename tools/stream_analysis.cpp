@@ -72,6 +72,7 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
         size_t got = ReadFull(read, bytes, options.blockBytes);
         if (got == 0) break;
         Process(analyzer, buffer.data(), got, options.engineSeconds);
+        if (options.secondsReady) options.secondsReady(analyzer);
         total += got;
         if (options.progress) options.progress(total);
         if (got < options.blockBytes) break;
@@ -197,6 +198,7 @@ uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, cons
             analyzer.secondFeatureLog.insert(analyzer.secondFeatureLog.end(), oldest->features.begin(),
                                              oldest->features.end());
         idle.push_back(oldest);
+        if (options.secondsReady) options.secondsReady(analyzer);
     };
 
     uint64_t total = 0;
@@ -226,6 +228,7 @@ uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, cons
         std::vector<int16_t> scratch;
         FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
                    options.blockBytes, scratch, options.engineSeconds);
+        if (options.secondsReady) options.secondsReady(analyzer);
         return total;
     }
 }

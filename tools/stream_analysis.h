@@ -22,12 +22,16 @@
 using PcmRead = std::function<size_t(void* buffer, size_t n)>;
 // Bytes consumed so far; called now and then from the calling thread.
 using ProgressUpdate = std::function<void(uint64_t bytesRead)>;
+// Called on the calling thread whenever seconds may have been added to the
+// analyzer's secondResults (and secondFeatureLog); it may take them out.
+using SecondsReady = std::function<void(CAudioAnalyzer& analyzer)>;
 
 struct StreamAnalysisOptions {
     size_t blockBytes = 1 << 20;  // bytes per ProcessSamples call
     unsigned threads = 1;       // 1: the caller's thread only
     bool keepFeatures = false;  // fill secondFeatureLog
     ProgressUpdate progress;
+    SecondsReady secondsReady;
     // When set, receives the time spent inside ProcessSamples, summed over
     // the threads (seconds).
     double* engineSeconds = nullptr;
