@@ -58,8 +58,10 @@ Outcome Reference(const PcmFormat& format, const std::vector<unsigned char>& str
 }
 
 // Through AnalyzeStream, with reads of uneven sizes as a pipe gives them.
+// With `drain`, seconds are taken out as they are reported ready, as the
+// features command does, and must still come in stream order.
 Outcome Streamed(const PcmFormat& format, const std::vector<unsigned char>& stream, unsigned threads,
-                 size_t blockBytes, size_t maxRead) {
+                 size_t blockBytes, size_t maxRead, bool drain = false) {
     size_t offset = 0;
     uint32_t state = 12345;
     PcmRead read = [&](void* buffer, size_t n) {
@@ -74,7 +76,21 @@ Outcome Streamed(const PcmFormat& format, const std::vector<unsigned char>& stre
     options.threads = threads;
     options.blockBytes = blockBytes;
     options.keepFeatures = true;
+    Outcome drained;
+    if (drain) {
+        options.secondsReady = [&drained](CAudioAnalyzer& a) {
+            drained.results.insert(drained.results.end(), a.secondResults.begin(), a.secondResults.end());
+            drained.features.insert(drained.features.end(), a.secondFeatureLog.begin(), a.secondFeatureLog.end());
+            a.secondResults.clear();
+            a.secondFeatureLog.clear();
+        };
+    }
     uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
+    if (drain) {
+        EXPECT_TRUE(analyzer.secondResults.empty());
+        drained.bytes = bytes;
+        return drained;
+    }
     return {analyzer.secondResults, analyzer.secondFeatureLog, bytes};
 }
 
@@ -106,6 +122,7 @@ TEST(StreamAnalysis, ThreadsAndBlocksGiveTheSameSeconds) {
             SCOPED_TRACE(std::to_string(format.sampleRate) + " Hz, " + std::to_string(c.threads) + " threads, block " +
                          std::to_string(c.block) + ", reads up to " + std::to_string(c.maxRead));
             ExpectSame(expected, Streamed(format, stream, c.threads, c.block, c.maxRead));
+            ExpectSame(expected, Streamed(format, stream, c.threads, c.block, c.maxRead, true));
         }
     }
 }
