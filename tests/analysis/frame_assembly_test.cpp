@@ -71,19 +71,6 @@ TEST_P(FrameAssembly, ReturnsTheCarriedInputFrames) {
     }
 }
 
-TEST_P(FrameAssembly, SecondChannelChangesNothing) {
-    if (Channels() != 2) GTEST_SKIP() << "mono";
-    auto pcm = Stream(2.2, 11);
-    const StreamResults before = AnalyzeInBlocks(pcm, InputFramesPerFrame(), Channels(), {});
-    std::mt19937 random(5);
-    for (size_t i = 2; i + 1 < pcm.size(); i += 4) {
-        pcm[i] = static_cast<unsigned char>(random());
-        pcm[i + 1] = static_cast<unsigned char>(random());
-    }
-    EXPECT_TRUE(AnalyzeInBlocks(pcm, InputFramesPerFrame(), Channels(), {}) == before);
-    EXPECT_EQ(before.seconds.size(), 2u);
-}
-
 TEST_P(FrameAssembly, SecondsCompleteEveryFiftyFrames) {
     const auto pcm = Stream(2.2);
     const size_t frameBytes = static_cast<size_t>(InputFrameBytes() * InputFramesPerFrame());
@@ -161,6 +148,20 @@ INSTANTIATE_TEST_SUITE_P(Formats, FrameAssembly,
                              return std::to_string(format.param.sampleRate) + "_" +
                                     std::to_string(format.param.channels) + "ch";
                          });
+
+TEST(FrameAssemblyStereo, SecondChannelChangesNothing) {
+    for (int32_t rate : {44100, 48000}) {
+        auto pcm = SyntheticPcm(rate, 2, 2.2, 11);
+        const StreamResults before = AnalyzeInBlocks(pcm, rate / 50, 2, {});
+        EXPECT_EQ(before.seconds.size(), 2u);
+        std::mt19937 random(5);
+        for (size_t i = 2; i + 1 < pcm.size(); i += 4) {
+            pcm[i] = static_cast<unsigned char>(random());
+            pcm[i + 1] = static_cast<unsigned char>(random());
+        }
+        EXPECT_TRUE(AnalyzeInBlocks(pcm, rate / 50, 2, {}) == before) << rate;
+    }
+}
 
 // The carry cases with exact counts, at 44100 samples/s with two channels.
 TEST(FrameAssemblyCarry, BlockOneInputFrameShortOfAFrame) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "analysis/frame_batch.h"
@@ -133,5 +134,36 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelEquivalence,
                          [](const ::testing::TestParamInfo<AnalysisKernel>& kernel) {
                              return std::string(KernelName(kernel.param));
                          });
+
+}  // namespace
+
+namespace {
+
+// Second-aligned chunks of one stream, analysed by analyzers on their own
+// threads, give the whole stream's seconds when put back in order.
+TEST(ParallelAnalyzers, SecondAlignedChunksGiveTheWholeStream) {
+    const auto pcm = SyntheticPcm(44100, 2, 8.0, 77);
+    const StreamResults whole = AnalyzeInBlocks(pcm, 882, 2, {});
+    ASSERT_EQ(whole.seconds.size(), 8u);
+    const size_t secondBytes = 44100 * 4;
+    constexpr int kThreads = 4;
+    std::vector<StreamResults> parts(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const size_t begin = static_cast<size_t>(t) * 2 * secondBytes;
+            const std::vector<unsigned char> chunk(pcm.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                   pcm.begin() + static_cast<std::ptrdiff_t>(begin + 2 * secondBytes));
+            parts[static_cast<size_t>(t)] = AnalyzeInBlocks(chunk, 882, 2, {}, FastestKernel());
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    StreamResults joined;
+    for (const StreamResults& part : parts) {
+        joined.seconds.insert(joined.seconds.end(), part.seconds.begin(), part.seconds.end());
+        joined.features.insert(joined.features.end(), part.features.begin(), part.features.end());
+    }
+    EXPECT_TRUE(joined == whole);
+}
 
 }  // namespace
