@@ -88,3 +88,22 @@ void AnalyzeFrames(AnalysisKernel kernel, const int16_t* frames, int32_t count,
                                    n, p, workspace.Frame(f));
     }
 }
+
+void ComputeExactLags(AnalysisKernel kernel, const int16_t* windowed, int32_t n, FrameWorkspace& workspace,
+                      int64_t* lags) {
+#if defined(__i386__) || defined(__x86_64__)
+    if (kernel == AnalysisKernel::kAvx2 && KernelRuns(kernel)) {
+        ExactLagsAvx2(windowed, n, workspace.Vector(), lags);
+        return;
+    }
+    if (kernel == AnalysisKernel::kSse2 && KernelRuns(kernel)) {
+        ExactLagsSse2(windowed, n, workspace.Vector(), lags);
+        return;
+    }
+#endif
+    for (int32_t k = 0; k < n; ++k) {
+        int64_t sum = 0;
+        for (int32_t i = 0; i + k < n; ++i) sum += static_cast<int32_t>(windowed[i]) * static_cast<int32_t>(windowed[i + k]);
+        lags[k] = sum;
+    }
+}

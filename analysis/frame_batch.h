@@ -43,4 +43,9 @@ void AnalyzeFrames(AnalysisKernel kernel, const int16_t* frames, int32_t count,
                    const double* window, int32_t n, int32_t p, FrameWorkspace& workspace,
                    FrameFeatures* features);
 
+// Step 2's exact sums alone, lags[k] = sum x[i] x[i + k] for k < n, in the
+// kernel's form (for measuring it against the nested loop).
+void ComputeExactLags(AnalysisKernel kernel, const int16_t* windowed, int32_t n, FrameWorkspace& workspace,
+                      int64_t* lags);
+
 #endif

@@ -2,4 +2,5 @@
 // Compiled with -mavx2 alone (no FMA), and run only where the CPU has AVX2.
 #define HARKWAVE_LANES 4
 #define HARKWAVE_KERNEL_ENTRY AnalyzeFramesAvx2
+#define HARKWAVE_LAGS_ENTRY ExactLagsAvx2
 #include "analysis/frame_batch_vector.inc"

@@ -32,6 +32,10 @@ struct BatchFrames {
     void* owner;
 };
 
+// The exact autocorrelation of step 2 alone: lags[k] for k < n.
+void ExactLagsSse2(const int16_t* windowed, int32_t n, const VectorScratch& scratch, int64_t* lags);
+void ExactLagsAvx2(const int16_t* windowed, int32_t n, const VectorScratch& scratch, int64_t* lags);
+
 void AnalyzeFramesSse2(const BatchFrames& batch, const VectorScratch& scratch, FrameFeatures* features);
 void AnalyzeFramesAvx2(const BatchFrames& batch, const VectorScratch& scratch, FrameFeatures* features);
 

@@ -1,14 +1,18 @@
-// ProcessSamples on 44100 and 48000 Hz stereo, per kernel, in seconds of audio
-// analysed per second of one core; the plain scalar autocorrelation beside the
-// kernels' exact one. The ratios to the plain forms are printed at the end.
+// ProcessSamples on 44100 and 48000 Hz stereo with every kernel, in seconds of
+// audio analysed per second of one core, and the exact autocorrelation of one
+// frame as the nested 64-bit loop and in each kernel's form. The summary at
+// the end prints the ratios to the plain forms; with repetitions, each
+// benchmark's best run counts (other load on the machine only slows runs down).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
+#include "analysis/frame_batch.h"
 #include "analysis/frame_features.h"
 #include "analysis/hamming_window.h"
 #include "bench_signal.h"
@@ -17,11 +21,8 @@ namespace {
 
 constexpr double kSeconds = 20.0;
 constexpr double kBlockSeconds = 1.0;  // ProcessSamples blocks, as a host hands them over
-
-std::map<std::string, double>& Rates() {
-    static std::map<std::string, double> rates;
-    return rates;
-}
+const int32_t kRates[] = {44100, 48000};
+const AnalysisKernel kKernels[] = {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2};
 
 const std::vector<unsigned char>& Signal(int32_t rate) {
     static std::map<int32_t, std::vector<unsigned char>> signals;
@@ -50,59 +51,81 @@ void ProcessSamples(benchmark::State& state, AnalysisKernel kernel, int32_t rate
     }
     state.counters["audio_s_per_s"] =
         benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    const double seconds = state.iterations() > 0 ? kSeconds * static_cast<double>(state.iterations()) : 0.0;
-    (void)seconds;
 }
 
-// The definition of step 2's sums: for every lag, the nested 64-bit loop.
-void PlainAutocorrelation(benchmark::State& state, int32_t rate) {
+// One windowed frame from the middle of the signal.
+std::vector<int16_t> WindowedFrame(int32_t rate) {
     const int32_t n = rate / 100;
     const std::vector<unsigned char>& pcm = Signal(rate);
     std::vector<double> window(static_cast<size_t>(n));
     BuildHammingWindow(window.data(), n);
     std::vector<int16_t> frame(static_cast<size_t>(n)), windowed(frame.size());
     for (int32_t k = 0; k < n; ++k) {
-        const unsigned char* s = pcm.data() + static_cast<size_t>(2 * k + 40000) * 4;
+        const unsigned char* s = pcm.data() + static_cast<size_t>(2 * k + 5 * rate) * 4;
         frame[static_cast<size_t>(k)] = static_cast<int16_t>(static_cast<uint16_t>(s[0] | s[1] << 8));
     }
     ApplyWindow(frame.data(), window.data(), n, windowed.data());
-    std::vector<float> autocorrelation(frame.size());
+    return windowed;
+}
+
+// Step 2's exact sums: the plain kernel is the nested 64-bit loop.
+void ExactAutocorrelation(benchmark::State& state, AnalysisKernel kernel, int32_t rate) {
+    if (!KernelRuns(kernel)) {
+        state.SkipWithError("kernel not available on this CPU");
+        return;
+    }
+    const std::vector<int16_t> windowed = WindowedFrame(rate);
+    const int32_t n = static_cast<int32_t>(windowed.size());
+    FrameWorkspace workspace;
+    workspace.Allocate(n, n / 20);
+    std::vector<int64_t> lags(windowed.size());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ComputePeriodicity(windowed.data(), n, autocorrelation.data()));
+        ComputeExactLags(kernel, windowed.data(), n, workspace, lags.data());
+        benchmark::DoNotOptimize(lags.data());
         benchmark::ClobberMemory();
     }
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+std::string Name(const char* what, AnalysisKernel kernel, int32_t rate) {
+    return std::string(what) + "/" + KernelName(kernel) + "/" + std::to_string(rate) + "_stereo";
 }
 
 void Register() {
-    for (int32_t rate : {44100, 48000}) {
-        for (AnalysisKernel kernel : {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2}) {
-            const std::string name = std::string("ProcessSamples/") + KernelName(kernel) + "/" +
-                                     std::to_string(rate) + "_stereo";
-            benchmark::RegisterBenchmark(name.c_str(), [kernel, rate, name](benchmark::State& state) {
-                ProcessSamples(state, kernel, rate);
-                if (state.iterations() > 0 && state.counters.count("audio_s_per_s") != 0) {
-                    Rates()[name] = 0.0;
-                }
-            })->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int32_t rate : kRates) {
+        for (AnalysisKernel kernel : kKernels) {
+            benchmark::RegisterBenchmark(Name("ProcessSamples", kernel, rate).c_str(),
+                                         [kernel, rate](benchmark::State& state) { ProcessSamples(state, kernel, rate); })
+                ->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark((std::string("PlainAutocorrelation/") + std::to_string(rate)).c_str(),
-                                     [rate](benchmark::State& state) { PlainAutocorrelation(state, rate); })
-            ->Unit(benchmark::kMicrosecond);
+        for (AnalysisKernel kernel : kKernels) {
+            benchmark::RegisterBenchmark(Name("ExactAutocorrelation", kernel, rate).c_str(),
+                                         [kernel, rate](benchmark::State& state) {
+                                             ExactAutocorrelation(state, kernel, rate);
+                                         })
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
 }
 
-// Collects each benchmark's audio rate to print the ratios.
+// The best rate of every benchmark, for the ratios.
+std::map<std::string, double>& BestRates() {
+    static std::map<std::string, double> rates;
+    return rates;
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            const auto found = run.counters.find("audio_s_per_s");
-            if (found != run.counters.end() && !run.error_occurred) {
-                Rates()[run.benchmark_name()] = found->second.value;
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            for (const char* counter : {"audio_s_per_s", "frames_per_s"}) {
+                const auto found = run.counters.find(counter);
+                if (found == run.counters.end()) continue;
+                double& best = BestRates()[run.run_name.function_name];
+                best = std::max(best, found->second.value);
             }
-            const auto frames = run.counters.find("frames_per_s");
-            if (frames != run.counters.end()) Rates()[run.benchmark_name()] = frames->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -115,21 +138,21 @@ int main(int argc, char** argv) {
     Register();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nFastest kernel on this CPU: %s\n", KernelName(FastestKernel()));
-    for (int32_t rate : {44100, 48000}) {
-        const std::string suffix = "/" + std::to_string(rate) + "_stereo/real_time";
-        const double plain = Rates()["ProcessSamples/plain" + suffix];
-        for (const char* kernel : {"sse2", "avx2"}) {
-            const double fast = Rates()[std::string("ProcessSamples/") + kernel + suffix];
+    std::printf("\nOne core, fastest kernel on this CPU: %s\n", KernelName(FastestKernel()));
+    for (int32_t rate : kRates) {
+        const double plain = BestRates()[Name("ProcessSamples", AnalysisKernel::kPlain, rate)];
+        const double plainLags = BestRates()[Name("ExactAutocorrelation", AnalysisKernel::kPlain, rate)];
+        for (AnalysisKernel kernel : {AnalysisKernel::kSse2, AnalysisKernel::kAvx2}) {
+            const double fast = BestRates()[Name("ProcessSamples", kernel, rate)];
+            const double lags = BestRates()[Name("ExactAutocorrelation", kernel, rate)];
             if (plain > 0.0 && fast > 0.0) {
-                std::printf("%d Hz stereo, one core: %s %.0f s/s, plain %.0f s/s, ratio %.1fx\n", rate, kernel,
+                std::printf("%d Hz stereo, %s: %.0f s of audio per s, plain %.0f s/s: %.1fx", rate, KernelName(kernel),
                             fast, plain, fast / plain);
+                if (plainLags > 0.0 && lags > 0.0) {
+                    std::printf("; exact autocorrelation %.1fx the nested loop", lags / plainLags);
+                }
+                std::printf("\n");
             }
-        }
-        const double scalarFrames = Rates()["PlainAutocorrelation/" + std::to_string(rate)];
-        if (scalarFrames > 0.0) {
-            std::printf("%d Hz: plain per-frame autocorrelation alone %.0f frames/s (= %.0f s/s at 50 frames/s)\n",
-                        rate, scalarFrames, scalarFrames / 50.0);
         }
     }
     benchmark::Shutdown();

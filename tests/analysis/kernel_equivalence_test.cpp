@@ -89,6 +89,34 @@ TEST_P(KernelEquivalence, FramesMatchThePlainForm) {
     }
 }
 
+TEST_P(KernelEquivalence, ExactLagsMatchTheNestedLoopOnAnyInput) {
+    // Not only windowed frames: -32768 side by side, where one 32-bit pair
+    // sum would overflow, and full-scale noise.
+    std::mt19937 random(99);
+    for (int32_t n : {441, 480, 37, 1200}) {
+        FrameWorkspace workspace;
+        ASSERT_TRUE(workspace.Allocate(n, n / 20));
+        for (int kind = 0; kind < 4; ++kind) {
+            std::vector<int16_t> x(static_cast<size_t>(n));
+            for (size_t i = 0; i < x.size(); ++i) {
+                switch (kind) {
+                    case 0: x[i] = -32768; break;
+                    case 1: x[i] = static_cast<int16_t>(random()); break;
+                    case 2: x[i] = i % 3 == 0 ? 32767 : -32768; break;
+                    default: x[i] = static_cast<int16_t>(static_cast<int>(random() % 2001) - 1000); break;
+                }
+            }
+            std::vector<int64_t> plain(x.size()), fast(x.size());
+            ComputeExactLags(AnalysisKernel::kPlain, x.data(), n, workspace, plain.data());
+            ComputeExactLags(GetParam(), x.data(), n, workspace, fast.data());
+            EXPECT_EQ(plain, fast) << "n " << n << " kind " << kind;
+            if (kind == 0) {
+                EXPECT_EQ(plain[0], static_cast<int64_t>(n) * 32768 * 32768);
+            }
+        }
+    }
+}
+
 TEST_P(KernelEquivalence, RandomStreamsInRandomBlocksMatchThePlainForm) {
     std::mt19937 random(2024);
     const struct {
