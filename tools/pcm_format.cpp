@@ -2,6 +2,12 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+constexpr bool kWindowsPaths = true;
+#else
+constexpr bool kWindowsPaths = false;
+#endif
+
 const char* const kAcceptedFormats = "16-bit PCM WAV, 1 or 2 channels, 44100 or 48000 Hz";
 
 bool IsSupportedRate(int64_t rate) { return rate == 44100 || rate == 48000; }
@@ -39,10 +45,15 @@ std::string ShellQuote(const std::string& text) {
     bool plain = !text.empty();
     for (char c : text) {
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '.' || c == '_' || c == '-' || c == '/' || c == '+' || c == ',' || c == ':';
+                  c == '.' || c == '_' || c == '-' || c == '/' || c == '+' || c == ',' || c == ':' ||
+                  (c == '\\' && kWindowsPaths);
         if (!ok) plain = false;
     }
     if (plain && text[0] != '-') return text;
+#ifdef _WIN32
+    // cmd.exe knows only double quotes, and a file name holds none.
+    return "\"" + text + "\"";
+#endif
     std::string quoted = "'";
     for (char c : text) {
         if (c == '\'') quoted += "'\\''";

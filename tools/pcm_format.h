@@ -29,7 +29,8 @@ extern const char* const kAcceptedFormats;
 // the channels and the rate where the engine takes them.
 std::string ConversionCommand(const std::string& path, int64_t channels, int64_t rate);
 
-// Quotes a file name for a POSIX shell when it needs it.
+// Quotes a file name for the shell when it needs it (POSIX shell; cmd.exe on
+// Windows).
 std::string ShellQuote(const std::string& text);
 
 #endif
