@@ -28,7 +28,7 @@ bool FrameWorkspace::Allocate(int32_t n, int32_t p) {
         pairs.assign(2 * (length / 2 + 1), 0);
         lags.assign(length + 64, 0);
         const std::size_t quotients = length + 8;
-        const std::size_t reversed = 2 * length + 64 + 2 * 64;  // the frame backwards, then forwards
+        const std::size_t reversed = 2 * (2 * length + 192);  // two frames, each backwards then forwards
         const std::size_t magnitudes = frames * length;
         const std::size_t laneOrders = orders * frames;
         const std::size_t laneModel = (length / 2 + 1) * frames;

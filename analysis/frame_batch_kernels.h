@@ -15,7 +15,7 @@ struct VectorScratch {
     int32_t* pairsLow;   // n / 2 + 1
     int64_t* lags;       // n + 64: exact autocorrelation
     double* quotients;   // n + 8
-    double* reversed;    // n + p + 16: the frame backwards, then zeros
+    double* reversed;    // 2 (2n + 192): two frames as doubles, backwards (then zeros) and forwards
     double* magnitudes;  // B * n
     double* laneLpc;     // (p + 1) * B: Levinson-Durbin, frames side by side
     double* laneCoefficients;  // (p + 1) * B
