@@ -30,7 +30,7 @@ protected:
 };
 
 // Frames that reach the corners: silence, full scale with -32768, one-LSB
-// dither, single clicks, tones, noise of every loudness, a partial batch.
+// dither, single clicks, tones, constant -32768, noise of every loudness.
 std::vector<int16_t> HardFrames(int32_t n, int32_t count, uint32_t seed) {
     std::mt19937 random(seed);
     std::vector<int16_t> frames(static_cast<size_t>(n) * static_cast<size_t>(count));
@@ -47,6 +47,8 @@ std::vector<int16_t> HardFrames(int32_t n, int32_t count, uint32_t seed) {
                 case 2: v = static_cast<double>(static_cast<int>(random() % 3) - 1); break;
                 case 3: v = i == n / 3 ? -32768.0 : 0.0; break;
                 case 4: v = loudness * std::sin(0.05 * (1 + f) * i); break;
+                // Every prediction product 2^30: the largest single-precision sums.
+                case 5: v = -32768.0; break;
                 default: v = noise(random); break;
             }
             x[i] = static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, std::round(v))));
