@@ -8,6 +8,9 @@ namespace {
 // The vector forms keep the p + 1 linear-prediction lags in registers.
 constexpr int32_t kMaxVectorOrder = 63;
 
+// Zeros before the vector forms' sample copies (16 keeps 32-byte alignment).
+constexpr std::size_t kLead = 16;
+
 FrameScratch ScratchOf(void* owner, int32_t index) {
     return static_cast<FrameWorkspace*>(owner)->Frame(index);
 }
@@ -24,8 +27,9 @@ bool FrameWorkspace::Allocate(int32_t n, int32_t p) {
         model.assign(frames * length, 0.0f);
         lpc.assign(frames * orders, 0.0f);
         coefficients.assign(frames * orders, 0.0f);
-        padded.assign(length + 64, 0);
-        pairs.assign(2 * (length / 2 + 1), 0);
+        // Each with a zero before it: the odd pairs start at x[-1].
+        padded.assign(length + 64 + kLead, 0);
+        split.assign(2 * (length + 64 + kLead), 0);
         lags.assign(length + 64, 0);
         const std::size_t quotients = length + 8;
         const std::size_t reversed = 2 * (2 * length + 192);  // two frames, each backwards then forwards
@@ -34,9 +38,9 @@ bool FrameWorkspace::Allocate(int32_t n, int32_t p) {
         const std::size_t laneModel = (length / 2 + 1) * frames;
         doubles.assign(quotients + reversed + magnitudes + 2 * laneOrders + laneModel, 0.0);
         double* d = doubles.data();
-        vector.padded = padded.data();
-        vector.pairsHigh = pairs.data();
-        vector.pairsLow = pairs.data() + length / 2 + 1;
+        vector.padded = padded.data() + kLead;
+        vector.splitHigh = split.data() + kLead;
+        vector.splitLow = split.data() + length + 64 + 2 * kLead;
         vector.lags = lags.data();
         vector.quotients = d;
         vector.reversed = d += quotients;

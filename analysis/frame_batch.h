@@ -33,7 +33,7 @@ private:
     // The vector forms' scratch, and the memory behind it.
     VectorScratch vector{};
     std::vector<int16_t> padded;
-    std::vector<int32_t> pairs;
+    std::vector<int16_t> split;
     std::vector<int64_t> lags;
     std::vector<double> doubles;
 };

@@ -10,9 +10,9 @@
 
 // Scratch of a vector batch; sizes for frame length n, order p, B = kBatchFrames.
 struct VectorScratch {
-    int16_t* padded;     // n + 64: the windowed frame, then zeros
-    int32_t* pairsHigh;  // n / 2 + 1: (high, high) byte halves of sample pairs
-    int32_t* pairsLow;   // n / 2 + 1
+    int16_t* padded;     // n + 64: the windowed frame, then zeros; padded[-1] is 0
+    int16_t* splitHigh;  // n + 64: x = 256 high + low, both within [-128, 128]; [-1] is 0
+    int16_t* splitLow;   // n + 64, [-1] is 0
     int64_t* lags;       // n + 64: exact autocorrelation
     double* quotients;   // n + 8
     double* reversed;    // 2 (2n + 192): two frames as doubles, backwards (then zeros) and forwards
