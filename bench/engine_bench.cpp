@@ -15,7 +15,7 @@
 #include "analysis/frame_batch.h"
 #include "analysis/frame_features.h"
 #include "analysis/hamming_window.h"
-#include "bench_signal.h"
+#include "synthetic_pcm.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ const AnalysisKernel kKernels[] = {AnalysisKernel::kPlain, AnalysisKernel::kSse2
 const std::vector<unsigned char>& Signal(int32_t rate) {
     static std::map<int32_t, std::vector<unsigned char>> signals;
     auto found = signals.find(rate);
-    if (found == signals.end()) found = signals.emplace(rate, BenchSignal(rate, 2, kSeconds)).first;
+    if (found == signals.end()) found = signals.emplace(rate, SyntheticPcm(rate, 2, kSeconds, 12345)).first;
     return found->second;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "synthetic_pcm.h"
+
 struct TestWav {
     int32_t sampleRate = 0;
     int32_t channels = 0;
@@ -24,8 +26,5 @@ std::string ConformanceSignal(const std::string& name);  // .../signals/<name>
 // The conformance signal names (without extension).
 const std::vector<std::string>& ConformanceSignalNames();
 
-// Interleaved 16-bit little-endian PCM of a loud, changing, music-like signal.
-std::vector<unsigned char> SyntheticPcm(int32_t sampleRate, int32_t channels, double seconds,
-                                        uint32_t seed);
 
 #endif

@@ -1,11 +1,12 @@
-#include "bench_signal.h"
+#include "synthetic_pcm.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
-std::vector<unsigned char> BenchSignal(int32_t sampleRate, int32_t channels, double seconds) {
-    std::mt19937 random(12345);
+std::vector<unsigned char> SyntheticPcm(int32_t sampleRate, int32_t channels, double seconds,
+                                        uint32_t seed) {
+    std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, 1.0);
     const int64_t frames = static_cast<int64_t>(seconds * sampleRate);
     std::vector<unsigned char> pcm;
@@ -14,6 +15,7 @@ std::vector<unsigned char> BenchSignal(int32_t sampleRate, int32_t channels, dou
     double phase1 = 0.0, phase2 = 0.0;
     for (int64_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / sampleRate;
+        // A tone gliding over a few notes, a second voice, bursts and quiet gaps.
         const double note = 110.0 * std::pow(2.0, std::floor(std::fmod(t * 3.0, 24.0)) / 12.0);
         phase1 += 2 * pi * note / sampleRate;
         phase2 += 2 * pi * (note * 1.5 + 3.0 * std::sin(t)) / sampleRate;
@@ -23,7 +25,8 @@ std::vector<unsigned char> BenchSignal(int32_t sampleRate, int32_t channels, dou
                        (300.0 + 2000.0 * (std::fmod(t, 1.7) < 0.2)) * noise(random);
         value = std::max(-32768.0, std::min(32767.0, std::round(value)));
         for (int32_t c = 0; c < channels; ++c) {
-            const int16_t sample = static_cast<int16_t>(c == 0 ? value : std::round(0.7 * value));
+            const int16_t sample = c == 0 ? static_cast<int16_t>(value)
+                                          : static_cast<int16_t>(std::round(8000.0 * noise(random)));
             const uint16_t bits = static_cast<uint16_t>(sample);
             pcm.push_back(static_cast<unsigned char>(bits & 0xFF));
             pcm.push_back(static_cast<unsigned char>(bits >> 8));
