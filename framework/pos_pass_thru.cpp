@@ -35,14 +35,28 @@ HRESULT GetPeerInterface(IPin* pin, REFIID riid, Interface** itf) {
     return S_OK;
 }
 
-}  // namespace
-
-HRESULT CPosPassThru::GetPeerSeeking(IMediaSeeking** seeking) {
-    return GetPeerInterface(pin, IID_IMediaSeeking, seeking);
+// Calls call(peer) on the upstream pin's interface and returns its answer, or
+// the reason there is no such interface.
+template <typename Interface, typename Call>
+HRESULT ForwardUpstream(IPin* pin, REFIID riid, Call call) {
+    Interface* peer = nullptr;
+    const HRESULT hr = GetPeerInterface(pin, riid, &peer);
+    if (FAILED(hr)) return hr;
+    const HRESULT answer = call(peer);
+    peer->Release();
+    return answer;
 }
 
-HRESULT CPosPassThru::GetPeerPosition(IMediaPosition** position) {
-    return GetPeerInterface(pin, IID_IMediaPosition, position);
+}  // namespace
+
+template <typename Call>
+HRESULT CPosPassThru::ForwardToSeeking(Call call) {
+    return ForwardUpstream<IMediaSeeking>(pin, IID_IMediaSeeking, call);
+}
+
+template <typename Call>
+HRESULT CPosPassThru::ForwardToPosition(Call call) {
+    return ForwardUpstream<IMediaPosition>(pin, IID_IMediaPosition, call);
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::GetTypeInfoCount(UINT* count) {
@@ -71,253 +85,113 @@ HRESULT STDMETHODCALLTYPE CPosPassThru::Invoke(DISPID /*id*/, REFIID /*riid*/, L
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::GetCapabilities(DWORD* capabilities) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->GetCapabilities(capabilities);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->GetCapabilities(capabilities); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::CheckCapabilities(DWORD* capabilities) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->CheckCapabilities(capabilities);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->CheckCapabilities(capabilities); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::IsFormatSupported(const GUID* format) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->IsFormatSupported(format);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->IsFormatSupported(format); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::QueryPreferredFormat(GUID* format) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->QueryPreferredFormat(format);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->QueryPreferredFormat(format); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::GetTimeFormat(GUID* format) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->GetTimeFormat(format);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->GetTimeFormat(format); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::IsUsingTimeFormat(const GUID* format) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->IsUsingTimeFormat(format);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->IsUsingTimeFormat(format); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::SetTimeFormat(const GUID* format) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->SetTimeFormat(format);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->SetTimeFormat(format); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::GetDuration(LONGLONG* duration) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->GetDuration(duration);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->GetDuration(duration); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::GetStopPosition(LONGLONG* stop) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->GetStopPosition(stop);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->GetStopPosition(stop); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::GetCurrentPosition(LONGLONG* current) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->GetCurrentPosition(current);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->GetCurrentPosition(current); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source, const GUID* sourceFormat) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->ConvertTimeFormat(target, targetFormat, source, sourceFormat);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->ConvertTimeFormat(target, targetFormat, source, sourceFormat); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->SetPositions(current, currentFlags, stop, stopFlags);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->SetPositions(current, currentFlags, stop, stopFlags); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::GetPositions(LONGLONG* current, LONGLONG* stop) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->GetPositions(current, stop);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->GetPositions(current, stop); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::GetAvailable(LONGLONG* earliest, LONGLONG* latest) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->GetAvailable(earliest, latest);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->GetAvailable(earliest, latest); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::SetRate(double rate) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->SetRate(rate);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->SetRate(rate); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::GetRate(double* rate) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->GetRate(rate);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->GetRate(rate); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::GetPreroll(LONGLONG* preroll) {
-    IMediaSeeking* peer = nullptr;
-    HRESULT hr = GetPeerSeeking(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->GetPreroll(preroll);
-    peer->Release();
-    return hr;
+    return ForwardToSeeking([&](auto* peer) { return peer->GetPreroll(preroll); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::get_Duration(REFTIME* length) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->get_Duration(length);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->get_Duration(length); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::put_CurrentPosition(REFTIME time) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->put_CurrentPosition(time);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->put_CurrentPosition(time); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::get_CurrentPosition(REFTIME* time) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->get_CurrentPosition(time);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->get_CurrentPosition(time); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::get_StopTime(REFTIME* time) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->get_StopTime(time);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->get_StopTime(time); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::put_StopTime(REFTIME time) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->put_StopTime(time);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->put_StopTime(time); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::get_PrerollTime(REFTIME* time) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->get_PrerollTime(time);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->get_PrerollTime(time); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::put_PrerollTime(REFTIME time) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->put_PrerollTime(time);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->put_PrerollTime(time); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::put_Rate(double rate) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->put_Rate(rate);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->put_Rate(rate); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::get_Rate(double* rate) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->get_Rate(rate);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->get_Rate(rate); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::CanSeekForward(LONG* canSeek) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->CanSeekForward(canSeek);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->CanSeekForward(canSeek); });
 }
 
 HRESULT STDMETHODCALLTYPE CPosPassThru::CanSeekBackward(LONG* canSeek) {
-    IMediaPosition* peer = nullptr;
-    HRESULT hr = GetPeerPosition(&peer);
-    if (FAILED(hr)) return hr;
-    hr = peer->CanSeekBackward(canSeek);
-    peer->Release();
-    return hr;
+    return ForwardToPosition([&](auto* peer) { return peer->CanSeekBackward(canSeek); });
 }

@@ -65,9 +65,11 @@ public:
     HRESULT STDMETHODCALLTYPE CanSeekBackward(LONG* canSeek) override;
 
 private:
-    // The upstream pin's interface, with a reference for the caller.
-    HRESULT GetPeerSeeking(IMediaSeeking** seeking);
-    HRESULT GetPeerPosition(IMediaPosition** position);
+    // Forwards one call to the upstream pin's interface.
+    template <typename Call>
+    HRESULT ForwardToSeeking(Call call);
+    template <typename Call>
+    HRESULT ForwardToPosition(Call call);
 
     IPin* const pin;
 };
