@@ -111,3 +111,11 @@ void ComputeExactLags(AnalysisKernel kernel, const int16_t* windowed, int32_t n,
         lags[k] = sum;
     }
 }
+
+int32_t CountThresholdCrossings(AnalysisKernel kernel, const float* model, int32_t n) {
+#if defined(__i386__) || defined(__x86_64__)
+    if (kernel == AnalysisKernel::kAvx2 && KernelRuns(kernel)) return ThresholdCrossingsAvx2(model, n);
+    if (kernel == AnalysisKernel::kSse2 && KernelRuns(kernel)) return ThresholdCrossingsSse2(model, n);
+#endif
+    return CountThresholdCrossings(model, n);
+}

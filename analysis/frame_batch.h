@@ -48,4 +48,7 @@ void AnalyzeFrames(AnalysisKernel kernel, const int16_t* frames, int32_t count,
 void ComputeExactLags(AnalysisKernel kernel, const int16_t* windowed, int32_t n, FrameWorkspace& workspace,
                       int64_t* lags);
 
+// Step 11 alone, in the kernel's form (for testing it on any sequence).
+int32_t CountThresholdCrossings(AnalysisKernel kernel, const float* model, int32_t n);
+
 #endif

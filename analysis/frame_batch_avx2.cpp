@@ -3,4 +3,5 @@
 #define HARKWAVE_LANES 4
 #define HARKWAVE_KERNEL_ENTRY AnalyzeFramesAvx2
 #define HARKWAVE_LAGS_ENTRY ExactLagsAvx2
+#define HARKWAVE_THRESHOLD_ENTRY ThresholdCrossingsAvx2
 #include "analysis/frame_batch_vector.inc"

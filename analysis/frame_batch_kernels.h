@@ -36,6 +36,10 @@ struct BatchFrames {
 void ExactLagsSse2(const int16_t* windowed, int32_t n, const VectorScratch& scratch, int64_t* lags);
 void ExactLagsAvx2(const int16_t* windowed, int32_t n, const VectorScratch& scratch, int64_t* lags);
 
+// Step 11 alone on a model sequence.
+int32_t ThresholdCrossingsSse2(const float* model, int32_t n);
+int32_t ThresholdCrossingsAvx2(const float* model, int32_t n);
+
 void AnalyzeFramesSse2(const BatchFrames& batch, const VectorScratch& scratch, FrameFeatures* features);
 void AnalyzeFramesAvx2(const BatchFrames& batch, const VectorScratch& scratch, FrameFeatures* features);
 

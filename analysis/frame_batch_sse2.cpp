@@ -2,4 +2,5 @@
 #define HARKWAVE_LANES 2
 #define HARKWAVE_KERNEL_ENTRY AnalyzeFramesSse2
 #define HARKWAVE_LAGS_ENTRY ExactLagsSse2
+#define HARKWAVE_THRESHOLD_ENTRY ThresholdCrossingsSse2
 #include "analysis/frame_batch_vector.inc"

@@ -2,7 +2,9 @@
 // whole random streams cut into random blocks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -117,6 +119,33 @@ TEST_P(KernelEquivalence, ExactLagsMatchTheNestedLoopOnAnyInput) {
             }
         }
     }
+}
+
+// A NaN leaves the state as it was: runs of NaN of every length, starting
+// anywhere in a vector of four, between values on either side of 0.1.
+TEST_P(KernelEquivalence, ThresholdCrossingsCarryTheStateAcrossNaN) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float values[] = {nan, 0.1f, std::nextafter(0.1f, 0.0f), 0.0f, -0.0f, 0.5f, -1.0f, infinity, -infinity};
+    std::mt19937 random(7);
+    for (int32_t n : {1, 2, 4, 5, 9, 37, 441, 480}) {
+        for (int density = 0; density <= 4; ++density) {
+            for (int trial = 0; trial < 20; ++trial) {
+                std::vector<float> model(static_cast<size_t>(n));
+                for (float& v : model) {
+                    v = static_cast<int>(random() % 4) < density ? nan : values[1 + random() % 8];
+                }
+                EXPECT_EQ(CountThresholdCrossings(GetParam(), model.data(), n),
+                          CountThresholdCrossings(AnalysisKernel::kPlain, model.data(), n))
+                    << "n " << n << " density " << density << " trial " << trial;
+            }
+        }
+    }
+    // NaN is neither side: high, NaN, high is no change; a NaN first counts as high.
+    const std::vector<float> same = {0.5f, 0.5f, nan, nan, nan, nan, nan, 0.5f, 0.5f};
+    const std::vector<float> once = {nan, nan, nan, nan, nan, nan, 0.0f, nan, nan, 0.0f};
+    EXPECT_EQ(CountThresholdCrossings(GetParam(), same.data(), static_cast<int32_t>(same.size())), 0);
+    EXPECT_EQ(CountThresholdCrossings(GetParam(), once.data(), static_cast<int32_t>(once.size())), 1);
 }
 
 TEST_P(KernelEquivalence, RandomStreamsInRandomBlocksMatchThePlainForm) {
