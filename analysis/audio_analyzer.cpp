@@ -14,6 +14,13 @@ int16_t ReadSample(const unsigned char* bytes) {
     return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
 }
 
+// frame[k] = the first sample of input frame 2k; kStride (bytes between
+// them) a constant, so that the loop can be vectorised.
+template <int64_t kStride>
+void GatherFrame(const unsigned char* bytes, int32_t length, int16_t* frame) {
+    for (int32_t k = 0; k < length; ++k) frame[k] = ReadSample(bytes + k * kStride);
+}
+
 }  // namespace
 
 CAudioAnalyzer::CAudioAnalyzer() : kernel(FastestKernel()) {}
@@ -111,8 +118,14 @@ int32_t CAudioAnalyzer::ProcessSamples(const int16_t* block, int64_t byteCount) 
         const int64_t stride = 2 * inputFrameBytes;
         for (; wholeFrames >= span; wholeFrames -= span) {
             int16_t* frame = frameBatch.data() + static_cast<size_t>(queuedFrames) * frameLength;
-            for (int32_t k = 0; k < frameLength; ++k) {
-                frame[k] = ReadSample(bytes + pos + k * stride);
+            if (stride == 8) {
+                GatherFrame<8>(bytes + pos, frameLength, frame);
+            } else if (stride == 4) {
+                GatherFrame<4>(bytes + pos, frameLength, frame);
+            } else {
+                for (int32_t k = 0; k < frameLength; ++k) {
+                    frame[k] = ReadSample(bytes + pos + k * stride);
+                }
             }
             pos += span * inputFrameBytes;
             if (++queuedFrames == kBatchFrames) {
