@@ -1,5 +1,8 @@
 #include "progress_bar.h"
 
+#include "clock_time.h"
+#include "reported_seconds.h"
+
 #include <cinttypes>
 #include <string>
 
@@ -9,15 +12,9 @@ constexpr int kBarWidth = 30;
 constexpr auto kFirstDrawAfter = std::chrono::milliseconds(1000);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
+// Whole seconds of audio; the bar never shows negative times.
 std::string AudioClock(double seconds) {
-    uint64_t s = seconds > 0 ? static_cast<uint64_t>(seconds) : 0;
-    char text[32];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%" PRIu64 ":%02u:%02u", s / 3600, static_cast<unsigned>(s / 60 % 60),
-                      static_cast<unsigned>(s % 60));
-    else
-        std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(s / 60), static_cast<unsigned>(s % 60));
-    return text;
+    return ClockTime(seconds > 0 ? static_cast<int64_t>(seconds) * kUnitsPerSecond : 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <map>
 
+#include "clock_time.h"
+
 void WriteCsvReport(std::FILE* out, const std::vector<ReportedSecond>& seconds) {
     std::fputs("time,value\n", out);
     for (const ReportedSecond& s : seconds) std::fprintf(out, "%" PRId64 ",%" PRId32 "\n", s.time, s.value);
@@ -41,18 +43,6 @@ void WriteJsonReport(std::FILE* out, const ReportSource& source, const std::vect
     std::fputs("]}\n", out);
 }
 
-std::string ClockTime(int64_t time) {
-    int64_t total = time / kUnitsPerSecond;
-    std::string sign = total < 0 ? "-" : "";
-    uint64_t s = total < 0 ? 0 - static_cast<uint64_t>(total) : static_cast<uint64_t>(total);
-    char text[48];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%" PRIu64 ":%02u:%02u", s / 3600, static_cast<unsigned>(s / 60 % 60),
-                      static_cast<unsigned>(s % 60));
-    else
-        std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(s / 60), static_cast<unsigned>(s % 60));
-    return sign + text;
-}
 
 void WriteSummaryReport(std::FILE* out, const ReportSource& source, const std::vector<ReportedSecond>& seconds) {
     std::fprintf(out, "%s", source.name.c_str());

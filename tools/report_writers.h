@@ -27,7 +27,5 @@ void WriteJsonReport(std::FILE* out, const ReportSource& source, const std::vect
 void WriteSummaryReport(std::FILE* out, const ReportSource& source, const std::vector<ReportedSecond>& seconds);
 
 std::string JsonString(const std::string& text);
-// "1:05", "1:02:03"; from 100 ns units, whole seconds.
-std::string ClockTime(int64_t time);
 
 #endif

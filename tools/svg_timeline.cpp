@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "clock_time.h"
 #include "report_writers.h"
 
 namespace {

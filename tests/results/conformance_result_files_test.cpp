@@ -11,6 +11,7 @@
 #include "results/report_segments.h"
 #include "results/result_file_reader.h"
 #include "results/result_file_writer.h"
+#include "temp_file.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ const char* const kNames[] = {
     "crlf-doubled-comma", "empty-line-ends-records", "example",     "gap-and-overlap", "merge-chain",
     "not-a-number",       "short-file",              "stop-before-start", "zero-count",
 };
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    std::fclose(file);
-    return true;
-}
 
 std::string ReportCsv(const std::vector<ReceivedCall>& calls) {
     std::string csv = "time,value\n";
@@ -44,7 +35,7 @@ class ConformanceResultFile : public ::testing::TestWithParam<const char*> {};
 TEST_P(ConformanceResultFile, ReportsExactlyTheExpectedCalls) {
     const std::string name = GetParam();
     std::string expected;
-    ASSERT_TRUE(ReadFile(kDirectory + name + ".report.csv", expected)) << name;
+    ASSERT_TRUE(ReadWholeFile(kDirectory + name + ".report.csv", expected)) << name;
 
     std::vector<Segment> store;
     LoadResultFile((kDirectory + name + ".txt").c_str(), store);

@@ -10,6 +10,17 @@
 
 #include <gtest/gtest.h>
 
+// Appends the file's bytes to bytes; false when it cannot be opened.
+inline bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    std::fclose(file);
+    return true;
+}
+
 class TempFile {
 public:
     explicit TempFile(const std::string& name) : path_(::testing::TempDir() + "harkwave-" + Unique() + "-" + name) {}
@@ -28,12 +39,7 @@ public:
 
     std::string Read() const {
         std::string bytes;
-        std::FILE* file = std::fopen(path_.c_str(), "rb");
-        if (file == nullptr) return bytes;
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-        std::fclose(file);
+        ReadWholeFile(path_, bytes);
         return bytes;
     }
 
