@@ -32,8 +32,11 @@ CpuFeatures DetectCpu() {
     }
     cpu.sse2 = (edx & bit_SSE2) != 0;
     const bool avx = (ecx & bit_AVX) != 0 && (ecx & bit_OSXSAVE) != 0 && OsSavesYmm();
+    const bool fma = (ecx & bit_FMA) != 0;
     if (avx && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
-        cpu.avx2 = (ebx & bit_AVX2) != 0;
+        // The AVX2 form also uses FMA; every processor with AVX2 has it, but a
+        // virtual machine may hide one of the two.
+        cpu.avx2 = (ebx & bit_AVX2) != 0 && fma;
     }
 #endif
     return cpu;

@@ -9,7 +9,7 @@
 enum class AnalysisKernel {
     kPlain,  // scalar loops, exactly as the steps are written
     kSse2,   // 128-bit vectors; the floor of every x86 build
-    kAvx2    // 256-bit vectors
+    kAvx2    // 256-bit vectors, with FMA
 };
 
 // True when this build has the kernel and this CPU can run it.

@@ -37,6 +37,8 @@ bool FrameWorkspace::Allocate(int32_t n, int32_t p) {
         const std::size_t laneOrders = orders * frames;
         const std::size_t laneModel = (length / 2 + 1) * frames;
         doubles.assign(quotients + reversed + magnitudes + 2 * laneOrders + laneModel, 0.0);
+        singles.assign(reversed, 0.0f);
+        vector.reversedSingle = singles.data();
         double* d = doubles.data();
         vector.padded = padded.data() + kLead;
         vector.splitHigh = split.data() + kLead;

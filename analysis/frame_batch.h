@@ -36,6 +36,7 @@ private:
     std::vector<int16_t> split;
     std::vector<int64_t> lags;
     std::vector<double> doubles;
+    std::vector<float> singles;
 };
 
 // features[f] = AnalyzeFrame of frames + f * n, for f < count <= kBatchFrames.

@@ -16,6 +16,7 @@ struct VectorScratch {
     int64_t* lags;       // n + 64: exact autocorrelation
     double* quotients;   // n + 8
     double* reversed;    // 2 (2n + 192): two frames as doubles, backwards (then zeros) and forwards
+    float* reversedSingle;  // 2 (2n + 192): the same as floats
     double* magnitudes;  // B * n
     double* laneLpc;     // (p + 1) * B: Levinson-Durbin, frames side by side
     double* laneCoefficients;  // (p + 1) * B
