@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "analysis/first_channel_gather.h"
 #include "analysis/hamming_window.h"
 #include "analysis/second_classifier.h"
 
@@ -12,13 +13,6 @@ namespace {
 int16_t ReadSample(const unsigned char* bytes) {
     // 16-bit little-endian, read byte by byte: blocks may start at any byte.
     return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
-}
-
-// frame[k] = the first sample of input frame 2k; kStride (bytes between
-// them) a constant, so that the loop can be vectorised.
-template <int64_t kStride>
-void GatherFrame(const unsigned char* bytes, int32_t length, int16_t* frame) {
-    for (int32_t k = 0; k < length; ++k) frame[k] = ReadSample(bytes + k * kStride);
 }
 
 }  // namespace
@@ -118,15 +112,7 @@ int32_t CAudioAnalyzer::ProcessSamples(const int16_t* block, int64_t byteCount) 
         const int64_t stride = 2 * inputFrameBytes;
         for (; wholeFrames >= span; wholeFrames -= span) {
             int16_t* frame = frameBatch.data() + static_cast<size_t>(queuedFrames) * frameLength;
-            if (stride == 8) {
-                GatherFrame<8>(bytes + pos, frameLength, frame);
-            } else if (stride == 4) {
-                GatherFrame<4>(bytes + pos, frameLength, frame);
-            } else {
-                for (int32_t k = 0; k < frameLength; ++k) {
-                    frame[k] = ReadSample(bytes + pos + k * stride);
-                }
-            }
+            GatherFirstChannel(kernel, bytes + pos, stride, frameLength, frame);
             pos += span * inputFrameBytes;
             if (++queuedFrames == kBatchFrames) {
                 AnalyzeQueuedFrames();

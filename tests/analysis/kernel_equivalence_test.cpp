@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/first_channel_gather.h"
 #include "analysis/frame_batch.h"
 #include "analysis/hamming_window.h"
 #include "reference_frames.h"
@@ -169,6 +170,28 @@ TEST_P(KernelEquivalence, RandomStreamsInRandomBlocksMatchThePlainForm) {
         EXPECT_EQ(plain.seconds.size(), 4u);
         EXPECT_TRUE(AnalyzeInBlocks(pcm, n, format.channels, blocks, GetParam()) == plain)
             << format.rate << " Hz, " << format.channels << " channels";
+    }
+}
+
+TEST_P(KernelEquivalence, GatherReadsTheSameSamplesFromAnyAddressAndNothingBeyond) {
+    std::mt19937 random(7);
+    for (int64_t stride : {4, 8, 6, 12}) {
+        for (int32_t length : {480, 441, 8, 7, 1}) {
+            for (int32_t offset : {0, 1, 3}) {
+                // The frame's bytes end exactly at the end of the allocation, so
+                // that the sanitizer sees any read past them.
+                const size_t size = static_cast<size_t>(length * stride);
+                std::vector<unsigned char> bytes(size + static_cast<size_t>(offset));
+                for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+                std::vector<int16_t> plain(static_cast<size_t>(length)), fast(plain.size());
+                const unsigned char* start = bytes.data() + offset;
+                GatherFirstChannel(AnalysisKernel::kPlain, start, stride, length, plain.data());
+                GatherFirstChannel(GetParam(), start, stride, length, fast.data());
+                EXPECT_EQ(plain, fast) << "stride " << stride << " length " << length << " offset " << offset;
+                const int16_t first = static_cast<int16_t>(start[0] | (start[1] << 8));
+                EXPECT_EQ(plain[0], first);
+            }
+        }
     }
 }
 

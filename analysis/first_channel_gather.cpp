@@ -1,0 +1,23 @@
+#include "analysis/first_channel_gather.h"
+
+namespace {
+
+int16_t ReadSample(const unsigned char* bytes) {
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+}  // namespace
+
+void GatherFirstChannel(AnalysisKernel kernel, const unsigned char* bytes, int64_t stride, int32_t length,
+                        int16_t* frame) {
+    int32_t k = 0;
+#if defined(__i386__) || defined(__x86_64__)
+    if (kernel != AnalysisKernel::kPlain && (stride == 4 || stride == 8) && KernelRuns(AnalysisKernel::kSse2)) {
+        k = length / 8 * 8;
+        GatherFirstChannelSse2(bytes, stride, k, frame);
+    }
+#else
+    (void)kernel;
+#endif
+    for (; k < length; ++k) frame[k] = ReadSample(bytes + k * stride);
+}
