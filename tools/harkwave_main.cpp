@@ -142,6 +142,8 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     StreamAnalysisOptions options;
     options.blockBytes = line.blockBytes;
     options.threads = line.threads == 0 ? std::min(UsableCpuCount(), kMaxAutoThreads) : line.threads;
+    // A second CPU reads ahead for a single analysing thread; on one CPU it would only take turns.
+    options.readAhead = options.threads == 1 && UsableCpuCount() > 1;
     options.keepFeatures = features;
     options.progress = [&progress](uint64_t done) { progress.Update(done); };
     double engineSeconds = 0.0;
@@ -162,7 +164,7 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
         std::snprintf(text, sizeof text,
                       "%.2f s of audio in %.3f s, %.0fx real time, %u thread%s; %.3f s in the engine%s (%.0f%%)",
                       audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
-                      options.threads == 1 ? "" : "s", engineSeconds, options.threads == 1 ? "" : " summed over them",
+                      options.threads > 1 ? "s" : options.readAhead ? " and one reading ahead" : "", engineSeconds, options.threads == 1 ? "" : " summed over them",
                       seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
         Complain(name, text);
     }

@@ -5,10 +5,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,20 +64,116 @@ void Configure(CAudioAnalyzer& analyzer, const PcmFormat& format, bool keepFeatu
     analyzer.KeepSecondFeatures(keepFeatures);
 }
 
+// Reads whole blocks, on a thread of its own when one can start: Request
+// starts the read of the next block, Take waits for it. Without the thread
+// (or not asked for one), Take reads on the caller's thread.
+class BlockReader {
+public:
+    BlockReader(const PcmRead& read, size_t blockBytes, bool ownThread) : read_(read), blockBytes_(blockBytes) {
+        if (!ownThread) return;
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // Reading on the caller's thread gives the same bytes.
+        }
+    }
+
+    ~BlockReader() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();  // after the read in progress, which writes into the caller's buffer
+    }
+
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+
+    void Request(unsigned char* buffer) {
+        if (!thread_.joinable()) {
+            buffer_ = buffer;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            buffer_ = buffer;
+            requested_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // The requested block's bytes: blockBytes, or fewer at the end of the data.
+    size_t Take() {
+        if (!thread_.joinable()) return ReadFull(read_, buffer_, blockBytes_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !requested_; });
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+        return got_;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return requested_ || stopping_; });
+            if (!requested_) return;
+            unsigned char* buffer = buffer_;
+            lock.unlock();
+            size_t got = 0;
+            std::exception_ptr failure;
+            try {
+                got = ReadFull(read_, buffer, blockBytes_);
+            } catch (...) {
+                failure = std::current_exception();  // the caller's Take rethrows it
+            }
+            lock.lock();
+            got_ = got;
+            failure_ = failure;
+            requested_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    const PcmRead& read_;
+    const size_t blockBytes_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    unsigned char* buffer_ = nullptr;
+    bool requested_ = false;
+    bool stopping_ = false;
+    size_t got_ = 0;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
 uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
                                const StreamAnalysisOptions& options) {
-    // int16_t storage keeps every block 16-bit aligned.
-    std::vector<int16_t> buffer((options.blockBytes + 1) / 2);
-    auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+    // int16_t storage keeps every block 16-bit aligned. Two blocks: the engine
+    // analyses one while the reader fills the other.
+    std::vector<int16_t> buffers[2];
+    buffers[0].resize((options.blockBytes + 1) / 2);
+    if (options.readAhead) buffers[1].resize(buffers[0].size());
+    // Declared after the buffers, so that its thread stops before they go.
+    BlockReader reader(read, options.blockBytes, options.readAhead);
+    const bool twoBuffers = options.readAhead;
+    int current = 0;
+    reader.Request(reinterpret_cast<unsigned char*>(buffers[current].data()));
     uint64_t total = 0;
     for (;;) {
-        size_t got = ReadFull(read, bytes, options.blockBytes);
+        size_t got = reader.Take();
         if (got == 0) break;
-        Process(analyzer, buffer.data(), got, options.engineSeconds);
+        const bool last = got < options.blockBytes;
+        const int next = twoBuffers ? 1 - current : current;
+        if (!last && twoBuffers) reader.Request(reinterpret_cast<unsigned char*>(buffers[next].data()));
+        Process(analyzer, buffers[current].data(), got, options.engineSeconds);
         if (options.secondsReady) options.secondsReady(analyzer);
         total += got;
         if (options.progress) options.progress(total);
-        if (got < options.blockBytes) break;
+        if (last) break;
+        if (!twoBuffers) reader.Request(reinterpret_cast<unsigned char*>(buffers[next].data()));
+        current = next;
     }
     return total;
 }

@@ -28,7 +28,10 @@ using SecondsReady = std::function<void(CAudioAnalyzer& analyzer)>;
 
 struct StreamAnalysisOptions {
     size_t blockBytes = 1 << 20;  // bytes per ProcessSamples call
-    unsigned threads = 1;       // 1: the caller's thread only
+    unsigned threads = 1;       // 1: the caller's thread analyses
+    // With one thread: read the next block on a second thread while the
+    // engine analyses this one (worth it only with a second CPU to run on).
+    bool readAhead = false;
     bool keepFeatures = false;  // fill secondFeatureLog
     ProgressUpdate progress;
     SecondsReady secondsReady;

@@ -3,8 +3,10 @@
 // any worker count, block size and way the input arrives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,7 @@ Outcome Reference(const PcmFormat& format, const std::vector<unsigned char>& str
 // With `drain`, seconds are taken out as they are reported ready, as the
 // features command does, and must still come in stream order.
 Outcome Streamed(const PcmFormat& format, const std::vector<unsigned char>& stream, unsigned threads,
-                 size_t blockBytes, size_t maxRead, bool drain = false) {
+                 size_t blockBytes, size_t maxRead, bool drain = false, bool readAhead = false) {
     size_t offset = 0;
     uint32_t state = 12345;
     PcmRead read = [&](void* buffer, size_t n) {
@@ -74,6 +76,7 @@ Outcome Streamed(const PcmFormat& format, const std::vector<unsigned char>& stre
     CAudioAnalyzer analyzer;
     StreamAnalysisOptions options;
     options.threads = threads;
+    options.readAhead = readAhead;
     options.blockBytes = blockBytes;
     options.keepFeatures = true;
     Outcome drained;
@@ -115,14 +118,16 @@ TEST(StreamAnalysis, ThreadsAndBlocksGiveTheSameSeconds) {
         std::vector<unsigned char> stream = MakeStream(format, 9.7, static_cast<uint32_t>(format.sampleRate));
         Outcome expected = Reference(format, stream);
         ASSERT_EQ(expected.results.size(), 9u);
-        struct Case { unsigned threads; size_t block; size_t maxRead; };
-        const Case cases[] = {{1, 65536, 1 << 20}, {1, 1, 333}, {2, 4096, 1 << 20}, {3, 1001, 70000},
-                              {5, 3, 1 << 16}, {16, 176400, 5}};
+        struct Case { unsigned threads; size_t block; size_t maxRead; bool readAhead; };
+        const Case cases[] = {{1, 65536, 1 << 20, false}, {1, 1, 333, false}, {1, 65536, 1 << 20, true},
+                              {1, 1, 333, true},          {1, 4096, 5, true},   {2, 4096, 1 << 20, false},
+                              {3, 1001, 70000, false},    {5, 3, 1 << 16, false}, {16, 176400, 5, false}};
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(format.sampleRate) + " Hz, " + std::to_string(c.threads) + " threads, block " +
-                         std::to_string(c.block) + ", reads up to " + std::to_string(c.maxRead));
-            ExpectSame(expected, Streamed(format, stream, c.threads, c.block, c.maxRead));
-            ExpectSame(expected, Streamed(format, stream, c.threads, c.block, c.maxRead, true));
+                         std::to_string(c.block) + ", reads up to " + std::to_string(c.maxRead) +
+                         (c.readAhead ? ", reading ahead" : ""));
+            ExpectSame(expected, Streamed(format, stream, c.threads, c.block, c.maxRead, false, c.readAhead));
+            ExpectSame(expected, Streamed(format, stream, c.threads, c.block, c.maxRead, true, c.readAhead));
         }
     }
 }
@@ -134,6 +139,33 @@ TEST(StreamAnalysis, ShortAndEmptyStreams) {
         Outcome expected = Reference(format, stream);
         EXPECT_EQ(expected.results.size(), static_cast<size_t>(seconds));
         ExpectSame(expected, Streamed(format, stream, 4, 4096, 1 << 20));
+        ExpectSame(expected, Streamed(format, stream, 1, 4096, 1 << 20, false, true));
+        // A stream of exactly whole blocks: the last read ahead finds the end.
+        ExpectSame(expected, Streamed(format, stream, 1, stream.size(), 1 << 20, false, true));
+    }
+}
+
+TEST(StreamAnalysis, AFailedReadOnTheReadingThreadReachesTheCaller) {
+    const PcmFormat format{44100, 2};
+    const std::vector<unsigned char> stream = MakeStream(format, 3.0, 5);
+    for (bool readAhead : {false, true}) {
+        size_t offset = 0;
+        int reads = 0;
+        PcmRead read = [&](void* buffer, size_t n) -> size_t {
+            if (++reads == 4) throw std::runtime_error("device gone");
+            const size_t take = std::min(n, stream.size() - offset);
+            std::memcpy(buffer, stream.data() + offset, take);
+            offset += take;
+            return take;
+        };
+        CAudioAnalyzer analyzer;
+        StreamAnalysisOptions options;
+        options.blockBytes = 65536;
+        options.readAhead = readAhead;
+        EXPECT_THROW(AnalyzeStream(analyzer, format, read, options), std::runtime_error);
+        EXPECT_EQ(reads, 4);
+        // The blocks read before the failure were analysed: 196608 bytes hold one second.
+        EXPECT_EQ(analyzer.secondResults.size(), 1u);
     }
 }
 
