@@ -18,6 +18,8 @@ namespace {
 constexpr size_t kAnalysisFramesPerSecond = 50;
 constexpr size_t kChunkSeconds = 1;
 constexpr unsigned kMaxInFlightChunks = 64;
+// Below this, handing a block to the reading thread costs more than its copy.
+constexpr size_t kReadAheadBlockBytes = 64 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -152,12 +154,12 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
                                const StreamAnalysisOptions& options) {
     // int16_t storage keeps every block 16-bit aligned. Two blocks: the engine
     // analyses one while the reader fills the other.
+    const bool twoBuffers = options.readAhead && options.blockBytes >= kReadAheadBlockBytes;
     std::vector<int16_t> buffers[2];
     buffers[0].resize((options.blockBytes + 1) / 2);
-    if (options.readAhead) buffers[1].resize(buffers[0].size());
+    if (twoBuffers) buffers[1].resize(buffers[0].size());
     // Declared after the buffers, so that its thread stops before they go.
-    BlockReader reader(read, options.blockBytes, options.readAhead);
-    const bool twoBuffers = options.readAhead;
+    BlockReader reader(read, options.blockBytes, twoBuffers);
     int current = 0;
     reader.Request(reinterpret_cast<unsigned char*>(buffers[current].data()));
     uint64_t total = 0;

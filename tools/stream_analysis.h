@@ -30,7 +30,8 @@ struct StreamAnalysisOptions {
     size_t blockBytes = 1 << 20;  // bytes per ProcessSamples call
     unsigned threads = 1;       // 1: the caller's thread analyses
     // With one thread: read the next block on a second thread while the
-    // engine analyses this one (worth it only with a second CPU to run on).
+    // engine analyses this one (worth it only with a second CPU to run on,
+    // and only for blocks of 64 KiB and more).
     bool readAhead = false;
     bool keepFeatures = false;  // fill secondFeatureLog
     ProgressUpdate progress;

@@ -119,9 +119,11 @@ TEST(StreamAnalysis, ThreadsAndBlocksGiveTheSameSeconds) {
         Outcome expected = Reference(format, stream);
         ASSERT_EQ(expected.results.size(), 9u);
         struct Case { unsigned threads; size_t block; size_t maxRead; bool readAhead; };
-        const Case cases[] = {{1, 65536, 1 << 20, false}, {1, 1, 333, false}, {1, 65536, 1 << 20, true},
-                              {1, 1, 333, true},          {1, 4096, 5, true},   {2, 4096, 1 << 20, false},
-                              {3, 1001, 70000, false},    {5, 3, 1 << 16, false}, {16, 176400, 5, false}};
+        // Reading ahead takes blocks of 64 KiB and more; smaller ones are read in turn.
+        const Case cases[] = {{1, 65536, 1 << 20, false}, {1, 1, 333, false},       {1, 65536, 1 << 20, true},
+                              {1, 65537, 333, true},      {1, 100000, 5, true},     {1, 1, 333, true},
+                              {2, 4096, 1 << 20, false},  {3, 1001, 70000, false}, {5, 3, 1 << 16, false},
+                              {16, 176400, 5, false}};
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(format.sampleRate) + " Hz, " + std::to_string(c.threads) + " threads, block " +
                          std::to_string(c.block) + ", reads up to " + std::to_string(c.maxRead) +
@@ -139,7 +141,7 @@ TEST(StreamAnalysis, ShortAndEmptyStreams) {
         Outcome expected = Reference(format, stream);
         EXPECT_EQ(expected.results.size(), static_cast<size_t>(seconds));
         ExpectSame(expected, Streamed(format, stream, 4, 4096, 1 << 20));
-        ExpectSame(expected, Streamed(format, stream, 1, 4096, 1 << 20, false, true));
+        ExpectSame(expected, Streamed(format, stream, 1, 65536, 1 << 20, false, true));
         // A stream of exactly whole blocks: the last read ahead finds the end.
         ExpectSame(expected, Streamed(format, stream, 1, stream.size(), 1 << 20, false, true));
     }
