@@ -89,7 +89,31 @@ LONG DeleteKeyTree(HKEY parent, const wchar_t* name) {
     return RegDeleteKeyW(parent, name);
 }
 
-HRESULT MapWithMapper2(IFilterMapper2* mapper, const AMOVIESETUP_FILTER& setup, BOOL registering) {
+// Steps with the filter mapper, inside COM initialised for this thread.
+HRESULT UpdateMapper(const CFactoryTemplate* templates, int count, BOOL registering) {
+    const HRESULT init = CoInitialize(nullptr);
+    HRESULT hr;
+    {
+        ComPtr<IFilterMapper2> mapper2;
+        ComPtr<IFilterMapper> mapper;
+        hr = CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2, mapper2.Out());
+        if (FAILED(hr))
+            hr = CoCreateInstance(CLSID_FilterMapper, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper, mapper.Out());
+        for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
+            if (!templates[i].setupData) continue;
+            hr = mapper2.Get() ? MapFilterSetup(mapper2.Get(), *templates[i].setupData, registering)
+                               : MapFilterSetup(mapper.Get(), *templates[i].setupData, registering);
+        }
+    }  // the mapper is released before COM goes
+    CoFreeUnusedLibraries();
+    // A thread already in another apartment kept its COM; it is not ours to end.
+    if (SUCCEEDED(init)) CoUninitialize();
+    return hr;
+}
+
+}  // namespace
+
+HRESULT MapFilterSetup(IFilterMapper2* mapper, const AMOVIESETUP_FILTER& setup, BOOL registering) {
     HRESULT hr = MapperResult(mapper->UnregisterFilter(nullptr, nullptr, *setup.clsID));
     if (FAILED(hr) || !registering) return hr;
     REGFILTER2 filter = {};
@@ -100,7 +124,7 @@ HRESULT MapWithMapper2(IFilterMapper2* mapper, const AMOVIESETUP_FILTER& setup, 
     return MapperResult(mapper->RegisterFilter(*setup.clsID, setup.strName, nullptr, nullptr, nullptr, &filter));
 }
 
-HRESULT MapWithMapper(IFilterMapper* mapper, const AMOVIESETUP_FILTER& setup, BOOL registering) {
+HRESULT MapFilterSetup(IFilterMapper* mapper, const AMOVIESETUP_FILTER& setup, BOOL registering) {
     const CLSID& clsid = *setup.clsID;
     HRESULT hr = MapperResult(mapper->UnregisterFilter(clsid));
     if (FAILED(hr) || !registering) return hr;
@@ -119,30 +143,6 @@ HRESULT MapWithMapper(IFilterMapper* mapper, const AMOVIESETUP_FILTER& setup, BO
     }
     return hr;
 }
-
-// Steps with the filter mapper, inside COM initialised for this thread.
-HRESULT UpdateMapper(const CFactoryTemplate* templates, int count, BOOL registering) {
-    const HRESULT init = CoInitialize(nullptr);
-    HRESULT hr;
-    {
-        ComPtr<IFilterMapper2> mapper2;
-        ComPtr<IFilterMapper> mapper;
-        hr = CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2, mapper2.Out());
-        if (FAILED(hr))
-            hr = CoCreateInstance(CLSID_FilterMapper, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper, mapper.Out());
-        for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
-            if (!templates[i].setupData) continue;
-            hr = mapper2.Get() ? MapWithMapper2(mapper2.Get(), *templates[i].setupData, registering)
-                               : MapWithMapper(mapper.Get(), *templates[i].setupData, registering);
-        }
-    }  // the mapper is released before COM goes
-    CoFreeUnusedLibraries();
-    // A thread already in another apartment kept its COM; it is not ours to end.
-    if (SUCCEEDED(init)) CoUninitialize();
-    return hr;
-}
-
-}  // namespace
 
 bool ClassKeyName(REFCLSID clsid, wchar_t* buffer, size_t length) {
     static const wchar_t prefix[] = L"CLSID\\";
