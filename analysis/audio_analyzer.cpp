@@ -7,6 +7,7 @@
 #include "analysis/first_channel_gather.h"
 #include "analysis/hamming_window.h"
 #include "analysis/second_classifier.h"
+#include "analysis/second_pool.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ int32_t CAudioAnalyzer::Configure(int32_t n, int32_t ch) {
     if (configured && n == inputFramesPerFrame && ch == channels) {
         return 0;
     }
-    // Input of another format cannot continue a frame of this one.
+    // Frames already assembled join the second in progress as they would have
+    // if analysed at once; input of another format cannot continue a frame.
+    if (configured) AnalyzeQueuedFrames(queuedFrames);
     configured = false;
     carryCount = 0;
     partialCount = 0;
@@ -115,7 +118,7 @@ int32_t CAudioAnalyzer::ProcessSamples(const int16_t* block, int64_t byteCount) 
             GatherFirstChannel(kernel, bytes + pos, stride, frameLength, frame);
             pos += span * inputFrameBytes;
             if (++queuedFrames == kBatchFrames) {
-                AnalyzeQueuedFrames();
+                AnalyzeQueuedFrames(queuedFrames);
             }
         }
     }
@@ -129,7 +132,7 @@ int32_t CAudioAnalyzer::ProcessSamples(const int16_t* block, int64_t byteCount) 
         }
         ++partialCount;
     }
-    AnalyzeQueuedFrames();
+    AnalyzeThroughCompletedSecond();
     pendingBytes = carryCount * static_cast<int32_t>(inputFrameBytes) + partialCount;
     return carryCount;
 }
@@ -149,26 +152,44 @@ void CAudioAnalyzer::QueueFrame() {
     std::copy(frameSamples.begin(), frameSamples.end(),
               frameBatch.begin() + static_cast<std::ptrdiff_t>(queuedFrames) * frameLength);
     if (++queuedFrames == kBatchFrames) {
-        AnalyzeQueuedFrames();
+        AnalyzeQueuedFrames(queuedFrames);
     }
 }
 
-void CAudioAnalyzer::AnalyzeQueuedFrames() {
-    if (queuedFrames == 0) {
+void CAudioAnalyzer::AnalyzeQueuedFrames(int32_t count) {
+    if (count <= 0) {
         return;
     }
-    AnalyzeFrames(kernel, frameBatch.data(), queuedFrames, hammingWindow.data(), frameLength,
-                  lpcOrder, workspace, batchFeatures);
-    for (int32_t f = 0; f < queuedFrames; ++f) {
+    AnalyzeFrames(kernel, frameBatch.data(), count, hammingWindow.data(), frameLength, lpcOrder, workspace,
+                  batchFeatures);
+    for (int32_t f = 0; f < count; ++f) {
         const FrameFeatures& frame = batchFeatures[f];
-        PoolFrame(frame.periodicity, frame.zeroCrossings, frame.weightedMagnitude,
-                  frame.peakAgreement, frame.thresholdCrossings);
+        PoolFeatures(frame.periodicity, frame.zeroCrossings, frame.weightedMagnitude, frame.peakAgreement,
+                     frame.thresholdCrossings);
     }
-    queuedFrames = 0;
+    // The frames after them move to the front of the batch, in order.
+    const auto length = static_cast<std::ptrdiff_t>(frameLength);
+    std::copy(frameBatch.begin() + count * length, frameBatch.begin() + queuedFrames * length, frameBatch.begin());
+    queuedFrames -= count;
+}
+
+void CAudioAnalyzer::AnalyzeThroughCompletedSecond() {
+    // At most one second ends among the queued frames: fewer than a batch are queued.
+    const int32_t toComplete = kFramesPerSecond - pool.FrameCount();
+    if (queuedFrames >= toComplete) {
+        AnalyzeQueuedFrames(toComplete);
+    }
 }
 
 void CAudioAnalyzer::PoolFrame(float periodicity, int32_t zeroCrossings, double weightedMagnitude,
                                double peakAgreement, int32_t thresholdCrossings) {
+    // Frames still queued come first.
+    AnalyzeQueuedFrames(queuedFrames);
+    PoolFeatures(periodicity, zeroCrossings, weightedMagnitude, peakAgreement, thresholdCrossings);
+}
+
+void CAudioAnalyzer::PoolFeatures(float periodicity, int32_t zeroCrossings, double weightedMagnitude,
+                                  double peakAgreement, int32_t thresholdCrossings) {
     SecondFeatures features{};
     if (pool.Add(periodicity, zeroCrossings, weightedMagnitude, peakAgreement, thresholdCrossings,
                  &features)) {
@@ -199,6 +220,7 @@ void CAudioAnalyzer::ResetAnalysis() {
     secondResults.clear();
     secondFeatureLog.clear();
     pool.Clear();
+    queuedFrames = 0;  // frames of the second in progress
     carryCount = 0;
     partialCount = 0;
     pendingBytes = 0;

@@ -62,8 +62,9 @@ public:
     // secondResults (ResetAnalysis empties both). Off by default.
     void KeepSecondFeatures(bool keep) { keepSecondFeatures = keep; }
 
-    // Pools one frame's features; every 50th frame since the last reset
-    // completes a second and appends its SecondResult.
+    // Pools one frame's features, after any frames still waiting from
+    // ProcessSamples; every 50th frame since the last reset completes a second
+    // and appends its SecondResult.
     void PoolFrame(float periodicity, int32_t zeroCrossings, double weightedMagnitude,
                    double peakAgreement, int32_t thresholdCrossings);
 
@@ -81,7 +82,12 @@ public:
 
 private:
     void QueueFrame();  // the frame in frameSamples joins the batch
-    void AnalyzeQueuedFrames();
+    // The first count queued frames, pooled in order; the rest stay queued.
+    void AnalyzeQueuedFrames(int32_t count);
+    // Before a call returns, the frames of every second it completed are pooled.
+    void AnalyzeThroughCompletedSecond();
+    void PoolFeatures(float periodicity, int32_t zeroCrossings, double weightedMagnitude, double peakAgreement,
+                      int32_t thresholdCrossings);
     void CarryInputFrame(const unsigned char* inputFrame);
     void CompleteSecond(const SecondFeatures& features);
 
@@ -104,7 +110,9 @@ private:
     unsigned char partialFrame[2] = {0, 0};  // first-channel bytes of the partial frame
     int32_t partialCount = 0;
 
-    // Analysis frames waiting to be analysed in this call, in stream order.
+    // Analysis frames waiting, in stream order, until a batch is full or the
+    // end of a call completes their second (small blocks then still fill
+    // batches; no second is reported later than its block).
     std::vector<int16_t> frameBatch;  // kBatchFrames x frameLength
     int32_t queuedFrames = 0;
     std::vector<int16_t> frameSamples;  // the frame being assembled

@@ -1,9 +1,11 @@
 // Frame assembly: analysis frames are defined on the byte stream, not on its blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "analysis/audio_analyzer.h"
+#include "analysis/second_pool.h"
 #include "reference_frames.h"
 #include "test_signal.h"
 
@@ -51,6 +53,53 @@ TEST_P(FrameAssembly, AnyCutGivesTheFramesOfTheWholeStream) {
     for (const auto& cut : cuts) {
         EXPECT_TRUE(AnalyzeInBlocks(pcm, InputFramesPerFrame(), Channels(), cut.sizes) == reference)
             << cut.name;
+    }
+}
+
+// Frames wait for a full batch across calls, but never past the call whose
+// block completes their second: after every block, exactly the seconds its
+// bytes complete are there, and they are the reference's.
+TEST_P(FrameAssembly, EverySecondIsReadyWhenItsBlockReturns) {
+    const auto pcm = Stream(3.3, 5);
+    const StreamResults reference = ReferenceResults(pcm, InputFramesPerFrame(), Channels());
+    const size_t secondBytes = static_cast<size_t>(InputFrameBytes() * InputFramesPerFrame()) * kFramesPerSecond;
+    CAudioAnalyzer analyzer;
+    analyzer.Configure(InputFramesPerFrame(), Channels());
+    std::mt19937 random(11);
+    for (size_t pos = 0; pos < pcm.size();) {
+        const size_t size = std::min<size_t>(std::uniform_int_distribution<size_t>(1, 6000)(random), pcm.size() - pos);
+        const std::vector<unsigned char> block(pcm.begin() + static_cast<std::ptrdiff_t>(pos),
+                                               pcm.begin() + static_cast<std::ptrdiff_t>(pos + size));
+        analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(block.data()), static_cast<int64_t>(size));
+        pos += size;
+        const size_t seconds = pos / secondBytes;
+        ASSERT_EQ(analyzer.secondResults.size(), seconds) << "after " << pos << " bytes";
+        for (size_t i = 0; i < seconds; ++i) EXPECT_EQ(analyzer.secondResults[i], reference.seconds[i]);
+    }
+}
+
+// A frame pooled directly comes after the frames that ProcessSamples has
+// assembled and not analysed yet, and so does a format change.
+TEST_P(FrameAssembly, WaitingFramesArePooledBeforeDirectPoolingAndReconfiguration) {
+    const auto pcm = Stream(0.2, 8);  // ten analysis frames: fewer than a batch
+    const std::vector<FrameFeatures> frames = ReferenceFrames(pcm, InputFramesPerFrame(), Channels());
+    ASSERT_EQ(frames.size(), 10u);
+    CAudioAnalyzer expected;
+    expected.KeepSecondFeatures(true);
+    for (const FrameFeatures& f : frames) {
+        expected.PoolFrame(f.periodicity, f.zeroCrossings, f.weightedMagnitude, f.peakAgreement, f.thresholdCrossings);
+    }
+    for (int i = 0; i < 40; ++i) expected.PoolFrame(0.5f, 20, 300.0, 2.0, 4);
+    ASSERT_EQ(expected.secondResults.size(), 1u);
+
+    for (bool reconfigure : {false, true}) {
+        CAudioAnalyzer analyzer;
+        analyzer.KeepSecondFeatures(true);
+        analyzer.Configure(InputFramesPerFrame(), Channels());
+        analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(pcm.data()), static_cast<int64_t>(pcm.size()));
+        if (reconfigure) analyzer.Configure(InputFramesPerFrame() == 882 ? 960 : 882, Channels());
+        for (int i = 0; i < 40; ++i) analyzer.PoolFrame(0.5f, 20, 300.0, 2.0, 4);
+        EXPECT_TRUE(ResultsOf(analyzer) == ResultsOf(expected)) << (reconfigure ? "reconfigured" : "pooled");
     }
 }
 

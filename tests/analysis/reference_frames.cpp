@@ -4,8 +4,8 @@
 
 #include "analysis/hamming_window.h"
 
-StreamResults ReferenceResults(const std::vector<unsigned char>& pcm, int32_t inputFramesPerFrame,
-                               int32_t channels) {
+std::vector<FrameFeatures> ReferenceFrames(const std::vector<unsigned char>& pcm, int32_t inputFramesPerFrame,
+                                           int32_t channels) {
     const int32_t n = inputFramesPerFrame / 2;
     const int32_t p = n / 20;
     std::vector<double> window(static_cast<size_t>(n));
@@ -15,9 +15,7 @@ StreamResults ReferenceResults(const std::vector<unsigned char>& pcm, int32_t in
         coefficients(lpc.size());
     const FrameScratch scratch{windowed.data(), autocorrelation.data(), model.data(), lpc.data(),
                                coefficients.data()};
-
-    CAudioAnalyzer pooling;  // only its pooling is used
-    pooling.KeepSecondFeatures(true);
+    std::vector<FrameFeatures> frames;
     const size_t inputFrameBytes = 2 * static_cast<size_t>(channels);
     const size_t frameBytes = inputFrameBytes * 2 * static_cast<size_t>(n);
     for (size_t start = 0; start + frameBytes <= pcm.size(); start += frameBytes) {
@@ -25,7 +23,16 @@ StreamResults ReferenceResults(const std::vector<unsigned char>& pcm, int32_t in
             const unsigned char* sample = pcm.data() + start + 2 * static_cast<size_t>(k) * inputFrameBytes;
             frame[static_cast<size_t>(k)] = static_cast<int16_t>(static_cast<uint16_t>(sample[0] | sample[1] << 8));
         }
-        const FrameFeatures f = AnalyzeFrame(frame.data(), window.data(), n, p, scratch);
+        frames.push_back(AnalyzeFrame(frame.data(), window.data(), n, p, scratch));
+    }
+    return frames;
+}
+
+StreamResults ReferenceResults(const std::vector<unsigned char>& pcm, int32_t inputFramesPerFrame,
+                               int32_t channels) {
+    CAudioAnalyzer pooling;  // only its pooling is used
+    pooling.KeepSecondFeatures(true);
+    for (const FrameFeatures& f : ReferenceFrames(pcm, inputFramesPerFrame, channels)) {
         pooling.PoolFrame(f.periodicity, f.zeroCrossings, f.weightedMagnitude, f.peakAgreement,
                           f.thresholdCrossings);
     }

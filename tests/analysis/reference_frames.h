@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
+#include "analysis/frame_features.h"
 
 struct StreamResults {
     std::vector<SecondResult> seconds;
     std::vector<SecondFeatures> features;
 };
+
+// Every whole analysis frame's features, through the pure frame steps.
+std::vector<FrameFeatures> ReferenceFrames(const std::vector<unsigned char>& pcm, int32_t inputFramesPerFrame,
+                                           int32_t channels);
 
 // inputFramesPerFrame and channels as for Configure.
 StreamResults ReferenceResults(const std::vector<unsigned char>& pcm, int32_t inputFramesPerFrame,
