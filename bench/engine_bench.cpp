@@ -1,5 +1,6 @@
 // ProcessSamples on 44100 and 48000 Hz stereo with every kernel, in seconds of
-// audio analysed per second of one core, and the exact autocorrelation of one
+// audio analysed per second of one core (in 1 s blocks, and with the fastest
+// kernel also in 4096-byte blocks), and the exact autocorrelation of one
 // frame as the nested 64-bit loop and in each kernel's form. The summary at
 // the end prints the ratios to the plain forms; with repetitions, each
 // benchmark's best run counts (other load on the machine only slows runs down).
@@ -21,6 +22,7 @@ namespace {
 
 constexpr double kSeconds = 20.0;
 constexpr double kBlockSeconds = 1.0;  // ProcessSamples blocks, as a host hands them over
+constexpr size_t kSmallBlockBytes = 4096;  // as GStreamer's parsers hand them over
 const int32_t kRates[] = {44100, 48000};
 const AnalysisKernel kKernels[] = {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2};
 
@@ -31,13 +33,12 @@ const std::vector<unsigned char>& Signal(int32_t rate) {
     return found->second;
 }
 
-void ProcessSamples(benchmark::State& state, AnalysisKernel kernel, int32_t rate) {
+void ProcessSamples(benchmark::State& state, AnalysisKernel kernel, int32_t rate, size_t blockBytes) {
     if (!KernelRuns(kernel)) {
         state.SkipWithError("kernel not available on this CPU");
         return;
     }
     const std::vector<unsigned char>& pcm = Signal(rate);
-    const size_t blockBytes = static_cast<size_t>(kBlockSeconds * rate) * 4;
     CAudioAnalyzer analyzer;
     analyzer.SelectKernel(kernel);
     analyzer.Configure(rate / 50, 2);
@@ -92,13 +93,26 @@ std::string Name(const char* what, AnalysisKernel kernel, int32_t rate) {
     return std::string(what) + "/" + KernelName(kernel) + "/" + std::to_string(rate) + "_stereo";
 }
 
+std::string SmallBlocksName(int32_t rate) {
+    return Name("ProcessSamples", FastestKernel(), rate) + "/" + std::to_string(kSmallBlockBytes) + "_byte_blocks";
+}
+
 void Register() {
     for (int32_t rate : kRates) {
         for (AnalysisKernel kernel : kKernels) {
+            const size_t secondBlocks = static_cast<size_t>(kBlockSeconds * rate) * 4;
             benchmark::RegisterBenchmark(Name("ProcessSamples", kernel, rate).c_str(),
-                                         [kernel, rate](benchmark::State& state) { ProcessSamples(state, kernel, rate); })
+                                         [kernel, rate, secondBlocks](benchmark::State& state) {
+                                             ProcessSamples(state, kernel, rate, secondBlocks);
+                                         })
                 ->Unit(benchmark::kMillisecond);
         }
+        const AnalysisKernel fastest = FastestKernel();
+        benchmark::RegisterBenchmark(SmallBlocksName(rate).c_str(),
+                                     [fastest, rate](benchmark::State& state) {
+                                         ProcessSamples(state, fastest, rate, kSmallBlockBytes);
+                                     })
+            ->Unit(benchmark::kMillisecond);
         for (AnalysisKernel kernel : kKernels) {
             benchmark::RegisterBenchmark(Name("ExactAutocorrelation", kernel, rate).c_str(),
                                          [kernel, rate](benchmark::State& state) {
@@ -153,6 +167,11 @@ int main(int argc, char** argv) {
                 }
                 std::printf("\n");
             }
+        }
+        const double small = BestRates()[SmallBlocksName(rate)];
+        if (small > 0.0) {
+            std::printf("%d Hz stereo, %s, %zu-byte blocks: %.0f s of audio per s\n", rate,
+                        KernelName(FastestKernel()), kSmallBlockBytes, small);
         }
     }
     benchmark::Shutdown();
