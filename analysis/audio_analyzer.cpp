@@ -9,15 +9,6 @@
 #include "analysis/second_classifier.h"
 #include "analysis/second_pool.h"
 
-namespace {
-
-int16_t ReadSample(const unsigned char* bytes) {
-    // 16-bit little-endian, read byte by byte: blocks may start at any byte.
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
-}
-
-}  // namespace
-
 CAudioAnalyzer::CAudioAnalyzer() : kernel(FastestKernel()) {}
 
 CAudioAnalyzer::~CAudioAnalyzer() = default;

@@ -1,13 +1,5 @@
 #include "analysis/first_channel_gather.h"
 
-namespace {
-
-int16_t ReadSample(const unsigned char* bytes) {
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
-}
-
-}  // namespace
-
 void GatherFirstChannel(AnalysisKernel kernel, const unsigned char* bytes, int64_t stride, int32_t length,
                         int16_t* frame) {
     int32_t k = 0;

@@ -7,6 +7,12 @@
 
 #include "analysis/analysis_kernel.h"
 
+// The 16-bit little-endian sample at bytes, read byte by byte: blocks may
+// start at any byte.
+inline int16_t ReadSample(const unsigned char* bytes) {
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
 // frame[k] = the 16-bit little-endian sample at bytes + k * stride, for
 // k < length; reads bytes [0, length * stride) only. Every kernel gives the
 // same samples; the vector ones take stride 4 (mono) and 8 (stereo) in blocks.

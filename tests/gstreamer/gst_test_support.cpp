@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -178,18 +179,31 @@ std::string SignalPath(const std::string& name, const std::string& suffix) {
     return std::string(HARKWAVE_CONFORMANCE_DIR) + "/signals/" + name + suffix;
 }
 
-std::vector<ExpectedSecond> ReadFeaturesCsv(const std::string& path) {
-    std::vector<ExpectedSecond> rows;
+namespace {
+
+// The rows after the header, split; a row of another width is a failure.
+std::vector<std::vector<std::string>> ReadCsvRows(const std::string& path, size_t columns) {
+    std::vector<std::vector<std::string>> rows;
     std::ifstream in(path);
     EXPECT_TRUE(in.good()) << path;
     std::string line;
     std::getline(in, line);  // header
     while (std::getline(in, line)) {
-        const std::vector<std::string> f = SplitCsvLine(line);
-        if (f.size() != 10) {
+        std::vector<std::string> f = SplitCsvLine(line);
+        if (f.size() != columns) {
             ADD_FAILURE() << path << ": bad row " << line;
             continue;
         }
+        rows.push_back(std::move(f));
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<ExpectedSecond> ReadFeaturesCsv(const std::string& path) {
+    std::vector<ExpectedSecond> rows;
+    for (const std::vector<std::string>& f : ReadCsvRows(path, 10)) {
         ExpectedSecond row;
         for (int i = 0; i < 7; ++i) row.features[i] = std::strtod(f[1 + i].c_str(), nullptr);
         row.classId = std::atoi(f[8].c_str());
@@ -201,16 +215,7 @@ std::vector<ExpectedSecond> ReadFeaturesCsv(const std::string& path) {
 
 Report ReadReportCsv(const std::string& path) {
     Report report;
-    std::ifstream in(path);
-    EXPECT_TRUE(in.good()) << path;
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        const std::vector<std::string> f = SplitCsvLine(line);
-        if (f.size() != 2) {
-            ADD_FAILURE() << path << ": bad row " << line;
-            continue;
-        }
+    for (const std::vector<std::string>& f : ReadCsvRows(path, 2)) {
         report.times.push_back(std::strtoll(f[0].c_str(), nullptr, 10));
         report.values.push_back(std::atoi(f[1].c_str()));
     }
