@@ -224,3 +224,25 @@ bool CAudioAnalyzer::SelectKernel(AnalysisKernel wanted) {
     kernel = wanted;
     return true;
 }
+
+void CAudioAnalyzer::DropCompletedSeconds(size_t count) {
+    count = std::min(count, secondResults.size());
+    secondResults.erase(secondResults.begin(), secondResults.begin() + static_cast<std::ptrdiff_t>(count));
+    const size_t logged = std::min(count, secondFeatureLog.size());
+    secondFeatureLog.erase(secondFeatureLog.begin(), secondFeatureLog.begin() + static_cast<std::ptrdiff_t>(logged));
+}
+
+bool CAudioAnalyzer::AppendCompletedSeconds(const SecondResult* results, const SecondFeatures* features,
+                                            size_t count) {
+    const bool withFeatures = keepSecondFeatures && features;
+    try {
+        // Both lists grow together or not at all.
+        secondResults.reserve(secondResults.size() + count);
+        if (withFeatures) secondFeatureLog.reserve(secondFeatureLog.size() + count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    secondResults.insert(secondResults.end(), results, results + count);
+    if (withFeatures) secondFeatureLog.insert(secondFeatureLog.end(), features, features + count);
+    return true;
+}

@@ -5,7 +5,9 @@
 #ifndef HARKWAVE_AUDIO_ANALYZER_H
 #define HARKWAVE_AUDIO_ANALYZER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_kernel.h"
@@ -73,6 +75,22 @@ public:
     // the current one) for a kernel the CPU cannot run.
     bool SelectKernel(AnalysisKernel kernel);
     AnalysisKernel SelectedKernel() const { return kernel; }
+
+    // What hosts read. The lists change only through the operations of this
+    // class and the three below.
+    const std::vector<SecondResult>& SecondResults() const { return secondResults; }
+    const std::vector<SecondFeatures>& SecondFeatureLog() const { return secondFeatureLog; }
+    const std::vector<Segment>& Segments() const { return segments; }
+
+    // Takes the first `count` completed seconds (and their features, when
+    // kept) out of the lists, for a host that has consumed them.
+    void DropCompletedSeconds(size_t count);
+    // Appends seconds that another analyzer of the same configuration computed
+    // from a whole-second boundary of the same stream; `features` may be null
+    // when features are not kept. False (nothing appended) when out of memory.
+    bool AppendCompletedSeconds(const SecondResult* results, const SecondFeatures* features, size_t count);
+    // Replaces the segment store with one the host built (a store read ahead).
+    void ReplaceSegments(std::vector<Segment>&& store) noexcept { segments = std::move(store); }
 
     std::vector<SecondResult> secondResults;  // seconds completed since the last reset
     std::vector<Segment> segments;            // the store, by start second after each commit
