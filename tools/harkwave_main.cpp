@@ -128,8 +128,10 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     const std::string name = DisplayName(file);
     PcmInput input;
     std::string error;
-    PcmFormat rawFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
-    if (!input.Open(file, line.raw, rawFormat, error)) {
+    PcmInputOptions inputOptions;
+    inputOptions.raw = line.raw;
+    inputOptions.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
+    if (!input.Open(file, inputOptions, error)) {
         Complain(name, error);
         return false;
     }

@@ -11,7 +11,7 @@ PcmInput::~PcmInput() {
     if (ownsFile_ && file_) std::fclose(file_);
 }
 
-bool PcmInput::Open(const std::string& name, bool raw, const PcmFormat& rawFormat, std::string& error) {
+bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std::string& error) {
     if (name == "-") {
         file_ = stdin;
         SetBinaryMode(stdin);
@@ -24,8 +24,13 @@ bool PcmInput::Open(const std::string& name, bool raw, const PcmFormat& rawForma
         ownsFile_ = true;
     }
     source_ = std::make_unique<FileByteSource>(file_);
-    if (raw) {
-        format_ = rawFormat;
+    if (options.raw) {
+        description_.container = "raw";
+        description_.codec = "pcm_s16le";
+        description_.sampleRate = options.rawFormat.sampleRate;
+        description_.channels = options.rawFormat.channels;
+        description_.sampleFormat = "16-bit";
+        description_.analysed = options.rawFormat;
         uint64_t size = 0;
         if (source_->Size(&size)) expectedBytes_ = size;
         return true;
@@ -52,8 +57,13 @@ bool PcmInput::Open(const std::string& name, bool raw, const PcmFormat& rawForma
                 "; convert it with: " + ConversionCommand(name, f.channels, f.sampleRate);
         return false;
     }
-    format_.sampleRate = static_cast<int32_t>(f.sampleRate);
-    format_.channels = f.channels;
+    description_.container = wav_->IsRf64() ? "RF64" : "WAV";
+    description_.codec = "pcm_s16le";
+    description_.sampleRate = f.sampleRate;
+    description_.channels = f.channels;
+    description_.sampleFormat = "16-bit";
+    description_.analysed.sampleRate = static_cast<int32_t>(f.sampleRate);
+    description_.analysed.channels = f.channels;
     if (wav_->DataSizeKnown()) expectedBytes_ = wav_->DeclaredDataSize();
     return true;
 }

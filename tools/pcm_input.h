@@ -9,8 +9,16 @@
 #include <string>
 
 #include "byte_source.h"
+#include "input_description.h"
 #include "pcm_format.h"
 #include "wav_reader.h"
+
+struct PcmInputOptions {
+    bool raw = false;     // the bytes are headerless PCM in rawFormat
+    PcmFormat rawFormat;
+    int stream = -1;      // which audio stream, counted among the audio streams from 0; -1: the first
+    bool convert = true;  // false: refuse what the engine cannot take as stored
+};
 
 class PcmInput {
 public:
@@ -19,12 +27,15 @@ public:
     PcmInput(const PcmInput&) = delete;
     PcmInput& operator=(const PcmInput&) = delete;
 
-    // name "-" is standard input. With `raw`, the bytes are PCM in `rawFormat`.
-    // False with a one-line reason (naming what the input is, what is
-    // accepted and how to convert it) when the input cannot be analysed.
-    bool Open(const std::string& name, bool raw, const PcmFormat& rawFormat, std::string& error);
+    // name "-" is standard input. False with a one-line reason (naming what
+    // the input is, what is accepted and how to convert it) when the input
+    // cannot be analysed.
+    bool Open(const std::string& name, const PcmInputOptions& options, std::string& error);
 
-    const PcmFormat& Format() const { return format_; }
+    // What the engine gets: 16-bit interleaved PCM in this format.
+    const PcmFormat& Format() const { return description_.analysed; }
+    // What the input was, and whether it is converted.
+    const InputDescription& Description() const { return description_; }
     // Not empty when the header gives no usable data size.
     std::string HeaderWarning() const;
     // Data bytes to expect; 0 when unknown.
@@ -41,7 +52,7 @@ private:
     bool ownsFile_ = false;
     std::unique_ptr<FileByteSource> source_;
     std::unique_ptr<WavReader> wav_;
-    PcmFormat format_;
+    InputDescription description_;
     uint64_t expectedBytes_ = 0;
 };
 
