@@ -49,11 +49,6 @@ int32_t CAudioAnalyzer::LoadResultFile(const char* path) {
 void CAudioAnalyzer::SmoothClasses() { ::SmoothClasses(secondResults); }
 
 int32_t CAudioAnalyzer::ReportSegments(ResultReceiver* receiver, uint32_t cookie) {
-    try {
-        ::ReportSegments(segments, receiver, cookie);
-    } catch (const std::bad_alloc&) {
-        // The merge ran out of memory; report the store as it stands.
-        for (const Segment& segment : segments) ReportSegment(segment, receiver, cookie);
-    }
+    ::ReportSegments(segments, receiver, cookie);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "results/report_segments.h"
 
 #include <cstddef>
+#include <new>
 
 #include "results/merge_segments.h"
 #include "results/saturate.h"
@@ -46,6 +47,11 @@ void ReportSegment(const Segment& segment, ResultReceiver* receiver, uint32_t co
 }
 
 void ReportSegments(std::vector<Segment>& segments, ResultReceiver* receiver, uint32_t cookie) {
-    MergeSegments(segments);
+    try {
+        MergeSegments(segments);
+    } catch (const std::bad_alloc&) {
+        // The joins made so far stay and every segment is whole: the walk
+        // below reports every stored second all the same, once.
+    }
     for (const Segment& segment : segments) ReportSegment(segment, receiver, cookie);
 }

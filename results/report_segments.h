@@ -25,8 +25,10 @@ int64_t ReportedTime(int64_t startSecond, int32_t runStart, int64_t j);
 // that exist. Reads nothing outside the list. A null receiver gets no calls.
 void ReportSegment(const Segment& segment, ResultReceiver* receiver, uint32_t cookie);
 
-// MergeSegments, then ReportSegment for every segment in store order.
-// Throws nothing but std::bad_alloc (from the merge).
+// MergeSegments, then ReportSegment for every segment in store order. A merge
+// that runs out of memory leaves the store partly joined and the walk reports
+// it as it stands. Throws nothing of its own; what the receiver throws reaches
+// the caller, after the calls made before it.
 void ReportSegments(std::vector<Segment>& segments, ResultReceiver* receiver, uint32_t cookie);
 
 #endif

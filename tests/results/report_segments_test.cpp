@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -114,5 +115,42 @@ TEST(ReportSegments, AWalkOverFileRecordsEndsAndStaysInsideTheList) {
     for (const Case& c : cases) {
         std::vector<Segment> store = {MakeSegment(100, 103, c.list)};
         EXPECT_EQ(Report(store), c.calls) << c.what;
+    }
+}
+
+namespace {
+
+// Throws std::bad_alloc on its call number failAt (from 1), as a receiver
+// whose own storage runs out.
+class FailingReceiver final : public ResultReceiver {
+public:
+    explicit FailingReceiver(size_t failingCall) : failAt(failingCall) {}
+    void AddResult(uint32_t cookie, int32_t constant, int64_t time, int32_t value) override {
+        if (++count == failAt) throw std::bad_alloc();
+        calls.push_back({cookie, constant, time, value});
+    }
+    std::vector<ReceivedCall> calls;
+
+private:
+    size_t failAt;
+    size_t count = 0;
+};
+
+}  // namespace
+
+TEST(ReportSegments, AReceiverThatThrowsGetsEverySecondAtMostOnceInOrder) {
+    // Two touching segments (the merge runs) of two seconds each.
+    std::vector<SecondResult> first = Classes({1, 2}), second = Classes({3, 3});
+    LabelRuns(first);
+    LabelRuns(second);
+    for (size_t failAt : {1u, 2u, 3u, 4u}) {
+        std::vector<Segment> store = {MakeSegment(0, 2, first), MakeSegment(2, 4, second)};
+        FailingReceiver receiver(failAt);
+        EXPECT_THROW(ReportSegments(store, &receiver, 1), std::bad_alloc) << failAt;
+        ASSERT_EQ(receiver.calls.size(), failAt - 1);
+        for (size_t i = 0; i < receiver.calls.size(); ++i) {
+            EXPECT_EQ(receiver.calls[i].time, static_cast<int64_t>(i) * kSecond) << "fails at " << failAt;
+        }
+        EXPECT_EQ(store.size(), 1u);
     }
 }
