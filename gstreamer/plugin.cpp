@@ -14,6 +14,9 @@ gboolean PluginInit(GstPlugin* plugin) {
 
 }  // namespace
 
+// The project's MIT license under the name GStreamer knows it by (a plugin
+// with a license name outside GStreamer's list is not loaded). No home page
+// yet: the origin GStreamer's own build records when none is given.
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, harkwave,
                   "Harkwave: classifies every second of audio into class 1, 2 or 3",
-                  PluginInit, HARKWAVE_VERSION, GST_LICENSE_UNKNOWN, "harkwave", "Harkwave")
+                  PluginInit, HARKWAVE_VERSION, "MIT/X11", "harkwave", "Unknown package origin")

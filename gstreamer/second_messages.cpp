@@ -41,11 +41,11 @@ GstStructure* NewSecondStructure(const SecondTimes& times, int index, const Seco
     return s;
 }
 
-GstStructure* NewReportStructure(const ReportedSeconds& report) {
+GstStructure* NewReportStructure(const std::vector<ReportedSecond>& report) {
     GstStructure* s = gst_structure_new_empty("harkwave-report");
-    TakeArray(s, "time", G_TYPE_INT64, report.times,
-              [](GValue* v, int64_t t) { g_value_set_int64(v, t); });
-    TakeArray(s, "value", G_TYPE_INT, report.values,
-              [](GValue* v, int32_t x) { g_value_set_int(v, x); });
+    TakeArray(s, "time", G_TYPE_INT64, report,
+              [](GValue* v, const ReportedSecond& r) { g_value_set_int64(v, r.time); });
+    TakeArray(s, "value", G_TYPE_INT, report,
+              [](GValue* v, const ReportedSecond& r) { g_value_set_int(v, r.value); });
     return s;
 }

@@ -16,8 +16,10 @@
 
 #include <gst/gst.h>
 
+#include <vector>
+
 #include "analysis/audio_analyzer.h"
-#include "gstreamer/report_collector.h"
+#include "host/report_collector.h"
 
 struct SecondTimes {
     GstClockTime timestamp;
@@ -27,6 +29,6 @@ struct SecondTimes {
 
 GstStructure* NewSecondStructure(const SecondTimes& times, int index, const SecondResult& result,
                                  const SecondFeatures* features);
-GstStructure* NewReportStructure(const ReportedSeconds& report);
+GstStructure* NewReportStructure(const std::vector<ReportedSecond>& report);
 
 #endif

@@ -4,17 +4,7 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-
-constexpr int64_t kUnitsPerSecond = 10000000;  // 100 ns units
-
-// frames * 10^7 / rate without overflowing 64 bits, truncated.
-int64_t FramesToUnits(uint64_t frames, int32_t rate) {
-    const uint64_t r = static_cast<uint64_t>(rate);
-    return static_cast<int64_t>((frames / r) * kUnitsPerSecond + (frames % r) * kUnitsPerSecond / r);
-}
-
-}  // namespace
+#include "host/host_units.h"
 
 StretchAnalysis::StretchAnalysis() {
     // The per-second features go out with every second's message when asked for;
@@ -27,8 +17,7 @@ void StretchAnalysis::Configure(int32_t newRate, int32_t newChannels) {
     EndStretch();
     rate = newRate;
     channels = newChannels;
-    // Input frames per 20 ms analysis frame: 882 at 44100, 960 at 48000.
-    analyzer.Configure(newRate / 50, newChannels);
+    analyzer.Configure(InputFramesPerAnalysisFrame(newRate), newChannels);
 }
 
 void StretchAnalysis::BeginStretch(int64_t streamStartNs) {
@@ -69,9 +58,9 @@ void StretchAnalysis::EndStretch() {
     analyzer.ResetAnalysis();
 }
 
-ReportedSeconds StretchAnalysis::ReportResults() {
+std::vector<ReportedSecond> StretchAnalysis::ReportResults() {
     ReportCollector collector;
     analyzer.SmoothClasses();
     analyzer.ReportSegments(&collector, 0);
-    return std::move(collector.calls);
+    return std::move(collector.seconds);
 }

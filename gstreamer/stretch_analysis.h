@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
-#include "gstreamer/report_collector.h"
+#include "host/report_collector.h"
 
 class StretchAnalysis {
 public:
@@ -42,7 +42,7 @@ public:
     void EndStretch();
 
     // SmoothClasses, then ReportSegments over the whole store.
-    ReportedSeconds ReportResults();
+    std::vector<ReportedSecond> ReportResults();
     const std::vector<Segment>& Store() const { return analyzer.segments; }
 
 private:

@@ -69,10 +69,7 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 
 // The standard host cycle's end: the range covers the whole input frames fed.
 int64_t StopTime(uint64_t bytes, const PcmFormat& format) {
-    uint64_t frames = bytes / (2 * static_cast<uint64_t>(format.channels));
-    uint64_t rate = static_cast<uint64_t>(format.sampleRate);
-    // frames x 10^7 / rate without overflow: whole seconds, then the remainder.
-    return static_cast<int64_t>(frames / rate * kUnitsPerSecond + frames % rate * kUnitsPerSecond / rate);
+    return FramesToUnits(bytes / (2 * static_cast<uint64_t>(format.channels)), format.sampleRate);
 }
 
 std::string DisplayName(const std::string& file) { return file == "-" ? "(standard input)" : file; }

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-void ReportCollector::AddResult(uint32_t, int32_t, int64_t time, int32_t value) {
-    seconds.push_back(ReportedSecond{time, value});
-}
-
 // Floor division, so that values a result file may hold below 0 stay ordered.
 int32_t ClassOfValue(int32_t value) {
     int64_t v = value;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr size_t kAnalysisFramesPerSecond = 50;
 constexpr size_t kChunkSeconds = 1;
 constexpr unsigned kMaxInFlightChunks = 64;
 // Below this, handing a block to the reading thread costs more than its copy.
@@ -334,15 +333,6 @@ uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, cons
 }
 
 }  // namespace
-
-int32_t InputFramesPerAnalysisFrame(int32_t sampleRate) {
-    return static_cast<int32_t>(static_cast<double>(sampleRate) * 0.02);
-}
-
-size_t SecondBytes(const PcmFormat& format) {
-    const size_t frameLength = static_cast<size_t>(InputFramesPerAnalysisFrame(format.sampleRate) / 2);
-    return kAnalysisFramesPerSecond * static_cast<size_t>(format.channels) * frameLength * 4;
-}
 
 uint64_t AnalyzeStream(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
                        const StreamAnalysisOptions& options) {

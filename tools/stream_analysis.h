@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "analysis/audio_analyzer.h"
+#include "host/host_units.h"
 #include "pcm_format.h"
 
 // Next bytes of the PCM data, at most n; fewer only at its end (0 at the end).
@@ -46,10 +47,9 @@ struct StreamAnalysisOptions {
 uint64_t AnalyzeStream(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
                        const StreamAnalysisOptions& options);
 
-// Input frames per analysis frame for a rate, as the filter computes it.
-int32_t InputFramesPerAnalysisFrame(int32_t sampleRate);
-
 // Bytes of one second of input: 50 analysis frames.
-size_t SecondBytes(const PcmFormat& format);
+inline size_t SecondBytes(const PcmFormat& format) {
+    return static_cast<size_t>(SecondBytes(format.sampleRate, format.channels));
+}
 
 #endif

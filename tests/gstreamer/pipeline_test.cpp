@@ -5,7 +5,7 @@
 #include <string>
 
 #include "analysis/audio_analyzer.h"
-#include "gstreamer/report_collector.h"
+#include "host/report_collector.h"
 #include "tests/gstreamer/gst_test_support.h"
 
 namespace {
@@ -30,8 +30,10 @@ Report ReportOfResultFile(const std::string& path) {
     ReportCollector collector;
     analyzer.ReportSegments(&collector, 0);
     Report report;
-    report.times = collector.calls.times;
-    report.values.assign(collector.calls.values.begin(), collector.calls.values.end());
+    for (const ReportedSecond& s : collector.seconds) {
+        report.times.push_back(s.time);
+        report.values.push_back(s.value);
+    }
     return report;
 }
 
