@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "results/result_file_reader.h"
 #include "results/result_file_writer.h"
 #include "results/result_numbers.h"
+#include "whole_line_result_reader.h"
 
 namespace {
 
@@ -58,6 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ReadResultInteger(text.substr(0, text.find('\n'))) > static_cast<int32_t>(kLargeStore)) return -1;
     std::vector<Segment> store;
     ParseResultFile(text, store);
+    // The streaming reader gives what whole lines give, in pieces of any size
+    // (the first byte picks the size, so line ends fall everywhere).
+    if (!Same(store, whole_line::Read(text))) std::abort();
+    if (size > 0) {
+        const size_t step = data[0] % 13 + 1;
+        size_t position = 0;
+        std::vector<Segment> pieces;
+        ReadResultText(
+            [&](char* buffer, size_t capacity) -> int64_t {
+                const size_t n = std::min({step, capacity, size - position});
+                std::memcpy(buffer, data + position, n);
+                position += n;
+                return static_cast<int64_t>(n);
+            },
+            pieces);
+        if (!Same(pieces, store)) std::abort();
+    }
 
     // The file reader sees the same bytes through its block buffer.
     if (size > 0) {

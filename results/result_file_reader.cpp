@@ -1,176 +1,337 @@
 #include "results/result_file_reader.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "results/result_file_limits.h"
-#include "results/result_numbers.h"
+#include "results/result_number_scanners.h"
 
 namespace {
 
-std::string_view DropLineFeedCr(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
+constexpr size_t kBlockSize = 64 * 1024;
 
-// Lines of a text held in memory.
-class TextLines {
+// A record line's five fields, piece by piece: commas separate, empty fields
+// are skipped, fields past the fifth are ignored.
+class RecordScanner {
 public:
-    explicit TextLines(std::string_view text) : text_(text) {}
-
-    bool Next(std::string_view& line) {
-        if (position_ >= text_.size()) return false;
-        const size_t lineFeed = text_.find('\n', position_);
-        if (lineFeed == std::string_view::npos) {
-            line = text_.substr(position_);
-            position_ = text_.size();
-            return true;
-        }
-        line = DropLineFeedCr(text_.substr(position_, lineFeed - position_));
-        position_ = lineFeed + 1;
-        return true;
+    void Reset() {
+        for (IntegerScanner& field : integers_) field.Reset();
+        confidence_.Reset();
+        field_ = 0;
+        inField_ = false;
     }
 
-private:
-    std::string_view text_;
-    size_t position_ = 0;
-};
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Lines of a file, read in blocks; a line that spans blocks is gathered whole.
-// A returned line stays valid until the next call.
-class FileLines {
-public:
-    explicit FileLines(std::FILE* file) : file_(file), block_(new char[kBlockSize]) {}
-
-    bool Next(std::string_view& line) {
-        gathered_.clear();
-        for (;;) {
-            if (position_ == filled_ && !Refill()) {
-                if (gathered_.empty()) return false;
-                line = gathered_;  // last line, no LF
-                return true;
+    void Feed(std::string_view piece) {
+        while (!piece.empty() && field_ < 5) {
+            const size_t comma = piece.find(',');
+            const std::string_view part = piece.substr(0, comma);
+            if (!part.empty()) {
+                inField_ = true;
+                if (field_ < 4) {
+                    integers_[field_].Feed(part);
+                } else {
+                    confidence_.Feed(part);
+                }
             }
-            const char* begin = block_.get() + position_;
-            const size_t available = filled_ - position_;
-            const void* found = std::memchr(begin, '\n', available);
-            if (found == nullptr) {
-                gathered_.append(begin, available);
-                position_ = filled_;
-                continue;
-            }
-            const size_t length = static_cast<size_t>(static_cast<const char*>(found) - begin);
-            position_ += length + 1;
-            if (gathered_.empty()) {
-                line = DropLineFeedCr(std::string_view(begin, length));
-            } else {
-                gathered_.append(begin, length);
-                line = DropLineFeedCr(gathered_);
-            }
-            return true;
+            if (comma == std::string_view::npos) return;
+            if (inField_) ++field_;
+            inField_ = false;
+            piece.remove_prefix(comma + 1);
         }
     }
 
-private:
-    static constexpr size_t kBlockSize = 64 * 1024;
-
-    bool Refill() {
-        if (ended_) return false;
-        filled_ = std::fread(block_.get(), 1, kBlockSize, file_);
-        position_ = 0;
-        if (filled_ == 0) ended_ = true;
-        return filled_ != 0;
+    SecondResult Value() const {
+        SecondResult record;
+        record.runStart = integers_[0].Value();
+        record.runEnd = integers_[1].Value();
+        record.runLength = integers_[2].Value();
+        record.classId = integers_[3].Value();
+        record.confidence = confidence_.Value();
+        return record;
     }
 
-    std::FILE* file_;
-    std::unique_ptr<char[]> block_;
-    size_t filled_ = 0;
-    size_t position_ = 0;
-    bool ended_ = false;
-    std::string gathered_;
+    // Fields that held a number.
+    int NumberCount() const {
+        int count = confidence_.SawDigits() ? 1 : 0;
+        for (const IntegerScanner& field : integers_) count += field.SawDigits() ? 1 : 0;
+        return count;
+    }
+
+private:
+    IntegerScanner integers_[4];
+    DecimalScanner confidence_;
+    int field_ = 0;
+    bool inField_ = false;
 };
 
-template <class Lines>
-void ReadSegments(Lines& lines, std::vector<Segment>& segments) {
-    segments.clear();
-    bool ended = false;
-    std::string_view line;
-    // A line past the end of the text reads as empty.
-    auto next = [&]() -> std::string_view {
-        if (!ended && lines.Next(line)) return line;
-        ended = true;
-        return std::string_view();
-    };
+// Takes the text's lines in order and builds the store, knowing from the
+// layout what each line is for.
+class SegmentBuilder {
+public:
+    SegmentBuilder(std::vector<Segment>& segments, ResultFileNotes& notes) : segments_(segments), notes_(notes) {
+        segments_.clear();
+    }
 
-    int32_t count = ReadResultInteger(next());
-    if (count <= 0) return;
-    if (count > kMaxResultFileSegments) count = kMaxResultFileSegments;
-    for (int32_t i = 0; i < count; ++i) {
-        if (ended) {
-            // Every segment still announced reads as 0 .. 0 without records.
-            segments.resize(static_cast<size_t>(count));
+    bool Done() const { return expect_ == Expect::kNothing; }
+    bool WantsRecord() const { return expect_ == Expect::kRecord; }
+
+    // A count, start or stop line.
+    void NumberLine(const IntegerScanner& number) {
+        const int32_t value = number.Value();
+        switch (expect_) {
+            case Expect::kCount:
+                if (!number.SawDigits()) notes_.countMissing = true;
+                if (value > kMaxResultFileSegments) notes_.segmentsCapped = true;
+                remaining_ = value > kMaxResultFileSegments ? kMaxResultFileSegments : value;
+                announced_ = remaining_;
+                expect_ = remaining_ > 0 ? Expect::kStart : Expect::kNothing;
+                break;
+            case Expect::kStart:
+                if (!number.SawDigits()) ++notes_.linesNotNumbers;
+                start_ = value;
+                expect_ = Expect::kStop;
+                break;
+            case Expect::kStop:
+                if (!number.SawDigits()) ++notes_.linesNotNumbers;
+                segments_.emplace_back(start_, value);
+                records_ = ResultFileRecordCount(start_, value);
+                if (records_ > 0) {
+                    expect_ = Expect::kRecord;
+                } else {
+                    EndSegment();
+                }
+                break;
+            case Expect::kRecord:
+            case Expect::kNothing: break;
+        }
+    }
+
+    // A record line; an empty one ends the segment's records.
+    void RecordLine(const RecordScanner* record) {
+        if (record == nullptr) {
+            notes_.recordsMissing += records_;
+            EndSegment();
             return;
         }
-        const int32_t start = ReadResultInteger(next());
-        const int32_t stop = ReadResultInteger(next());
-        Segment segment(start, stop);
-        const int32_t records = ResultFileRecordCount(start, stop);
-        for (int32_t r = 0; r < records; ++r) {
-            const std::string_view record = next();
-            if (record.empty()) break;
-            segment.results.push_back(ReadResultRecord(record));
-        }
-        segments.push_back(std::move(segment));
+        if (record->NumberCount() < 5) ++notes_.shortRecords;
+        segments_.back().results.push_back(record->Value());
+        if (--records_ == 0) EndSegment();
     }
+
+    // The text has no more lines: every line still wanted reads as empty.
+    void TextEnded() {
+        switch (expect_) {
+            case Expect::kCount: notes_.countMissing = true; break;
+            case Expect::kStart: break;
+            case Expect::kStop: {
+                // No stop line: it reads as 0, and no record can follow.
+                segments_.emplace_back(start_, 0);
+                const int32_t records = ResultFileRecordCount(start_, 0);
+                if (records > 0) notes_.recordsMissing += records;
+                EndSegment();
+                return TextEnded();
+            }
+            case Expect::kRecord: RecordLine(nullptr); return TextEnded();
+            case Expect::kNothing: return;
+        }
+        if (remaining_ > 0) {
+            notes_.segmentsMissing += remaining_;
+            segments_.resize(static_cast<size_t>(announced_));
+        }
+        expect_ = Expect::kNothing;
+    }
+
+private:
+    enum class Expect { kCount, kStart, kStop, kRecord, kNothing };
+
+    void EndSegment() {
+        --remaining_;
+        expect_ = remaining_ > 0 ? Expect::kStart : Expect::kNothing;
+    }
+
+    std::vector<Segment>& segments_;
+    ResultFileNotes& notes_;
+    Expect expect_ = Expect::kCount;
+    int32_t announced_ = 0;
+    int32_t remaining_ = 0;  // segments still to read, this one included
+    int32_t start_ = 0;
+    int32_t records_ = 0;    // records still wanted by this segment
+};
+
+// The line being read: its pieces go to the scanner that its purpose needs.
+class LineScanner {
+public:
+    void Begin(bool record) {
+        record_ = record;
+        bytes_ = 0;
+        if (record) {
+            recordScanner_.Reset();
+        } else {
+            numberScanner_.Reset();
+        }
+    }
+
+    void Feed(std::string_view piece) {
+        bytes_ += piece.size();
+        if (record_) {
+            recordScanner_.Feed(piece);
+        } else {
+            numberScanner_.Feed(piece);
+        }
+    }
+
+    void End(SegmentBuilder& builder) const {
+        if (!record_) {
+            builder.NumberLine(numberScanner_);
+        } else {
+            builder.RecordLine(bytes_ == 0 ? nullptr : &recordScanner_);
+        }
+    }
+
+private:
+    bool record_ = false;
+    uint64_t bytes_ = 0;
+    IntegerScanner numberScanner_;
+    RecordScanner recordScanner_;
+};
+
+// Bytes that no text file holds: NUL and the C0 controls but for tab, LF,
+// VT, FF and CR.
+bool FindBinary(const char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c < 0x20 && (c < '\t' || c > '\r')) return true;
+    }
+    return false;
+}
+
+bool OnlyBlanks(const char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c != ' ' && (c < '\t' || c > '\r')) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-SecondResult ReadResultRecord(std::string_view line) {
-    SecondResult record;
-    int field = 0;
-    size_t i = 0;
-    while (field < 5 && i < line.size()) {
-        if (line[i] == ',') {
-            ++i;
+ResultFileNotes ReadResultText(const ResultTextRead& read, std::vector<Segment>& segments,
+                               const ResultReadOptions& options) {
+    ResultFileNotes notes;
+    SegmentBuilder builder(segments, notes);
+    std::unique_ptr<char[]> block(new char[kBlockSize]);
+    LineScanner line;
+    bool lineOpen = false;  // bytes of a line without its LF yet
+    bool heldCr = false;    // a CR ended the last piece: dropped if the LF follows
+    line.Begin(builder.WantsRecord());
+
+    auto feed = [&](std::string_view piece) {
+        if (heldCr) {
+            line.Feed("\r");
+            heldCr = false;
+        }
+        line.Feed(piece);
+    };
+
+    size_t filled = 0;
+    size_t position = 0;
+    while (!builder.Done()) {
+        if (position == filled) {
+            const int64_t got = read(block.get(), kBlockSize);
+            if (got <= 0) {
+                if (got < 0) notes.readError = true;
+                break;
+            }
+            filled = static_cast<size_t>(got);
+            position = 0;
+        }
+        const char* begin = block.get() + position;
+        const size_t available = filled - position;
+        const void* lineFeed = std::memchr(begin, '\n', available);
+        const size_t length =
+            lineFeed == nullptr ? available : static_cast<size_t>(static_cast<const char*>(lineFeed) - begin);
+        if (!notes.binary && FindBinary(begin, length)) {
+            notes.binary = true;
+            if (options.stopAtBinary) break;
+        }
+        if (lineFeed == nullptr) {
+            std::string_view piece(begin, available);
+            const bool endsInCr = piece.back() == '\r';
+            if (endsInCr) piece.remove_suffix(1);
+            feed(piece);
+            heldCr = endsInCr;
+            lineOpen = true;
+            position = filled;
             continue;
         }
-        size_t end = line.find(',', i);
-        if (end == std::string_view::npos) end = line.size();
-        const std::string_view text = line.substr(i, end - i);
-        switch (field) {
-            case 0: record.runStart = ReadResultInteger(text); break;
-            case 1: record.runEnd = ReadResultInteger(text); break;
-            case 2: record.runLength = ReadResultInteger(text); break;
-            case 3: record.classId = ReadResultInteger(text); break;
-            default: record.confidence = ReadResultDecimal(text); break;
+        std::string_view piece(begin, length);
+        if (length == 0) {
+            heldCr = false;  // the CR held back stood directly before this LF
+        } else {
+            if (piece.back() == '\r') piece.remove_suffix(1);
+            feed(piece);
         }
-        ++field;
-        i = end;
+        position += length + 1;
+        line.End(builder);
+        lineOpen = false;
+        line.Begin(builder.WantsRecord());
     }
-    return record;
+    if (!builder.Done() && !(notes.binary && options.stopAtBinary)) {
+        // A last line without LF counts as it stands, its CR included.
+        if (lineOpen) {
+            if (heldCr) line.Feed("\r");
+            line.End(builder);
+        }
+        builder.TextEnded();
+    } else if (builder.Done() && options.lookPastEnd) {
+        if (position == filled) {
+            const int64_t got = read(block.get(), kBlockSize);
+            filled = got > 0 ? static_cast<size_t>(got) : 0;
+            position = 0;
+        }
+        notes.textAfterEnd = !OnlyBlanks(block.get() + position, filled - position);
+        if (FindBinary(block.get() + position, filled - position)) notes.binary = true;
+    }
+    return notes;
+}
+
+SecondResult ReadResultRecord(std::string_view line) {
+    RecordScanner record;
+    record.Feed(line);
+    return record.Value();
 }
 
 void ParseResultFile(std::string_view text, std::vector<Segment>& segments) {
-    TextLines lines(text);
-    ReadSegments(lines, segments);
+    ReadResultText(
+        [&text](char* buffer, size_t capacity) -> int64_t {
+            const size_t n = text.size() < capacity ? text.size() : capacity;
+            std::memcpy(buffer, text.data(), n);
+            text.remove_prefix(n);
+            return static_cast<int64_t>(n);
+        },
+        segments);
 }
 
 void ReadResultStream(std::FILE* file, std::vector<Segment>& segments) {
-    FileLines lines(file);
-    ReadSegments(lines, segments);
+    ReadResultText(
+        [file](char* buffer, size_t capacity) -> int64_t {
+            const size_t n = std::fread(buffer, 1, capacity, file);
+            if (n == 0 && std::ferror(file)) return -1;
+            return static_cast<int64_t>(n);
+        },
+        segments);
 }
+
+namespace {
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+}  // namespace
 
 void LoadResultFile(const char* path, std::vector<Segment>& segments) {
     segments.clear();
     if (path == nullptr) return;
-    FileHandle file(std::fopen(path, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
     if (!file) return;
     ReadResultStream(file.get(), segments);
 }

@@ -9,15 +9,52 @@
 // and confidence (decimal); missing fields read 0, fields past the fifth are
 // ignored. A count beyond what the text holds adds empty segments 0 .. 0, at
 // most kMaxResultFileSegments segments in all. Nothing is validated or sorted.
+//
+// The text streams through: the reader keeps the numbers a line gives, never
+// the line, so its memory is the store it builds however long a line is.
 #ifndef HARKWAVE_RESULT_FILE_READER_H
 #define HARKWAVE_RESULT_FILE_READER_H
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "harkwave/second_result.h"
 #include "harkwave/segment.h"
+
+// What a reading met that a person may want to hear of. None of it changes
+// what the store holds.
+struct ResultFileNotes {
+    bool readError = false;       // the source failed; the store holds what came before
+    bool binary = false;          // a NUL or a control byte that no text file holds
+    bool countMissing = false;    // the first line holds no number (or there is no line)
+    bool segmentsCapped = false;  // more segments announced than a store may take
+    int64_t segmentsMissing = 0;  // announced segments the text does not hold
+    int64_t recordsMissing = 0;   // announced records cut short by an empty line or the end
+    int64_t linesNotNumbers = 0;  // start or stop lines without a number
+    int64_t shortRecords = 0;     // record lines with fewer than five numbers
+    bool textAfterEnd = false;    // text other than blanks after the last segment
+};
+
+// Up to `capacity` bytes into `buffer`; 0 at the end of the text, -1 on a
+// read error.
+using ResultTextRead = std::function<int64_t(char* buffer, size_t capacity)>;
+
+struct ResultReadOptions {
+    // Stop at the first byte that no text file holds (for a host that refuses
+    // binary input, e.g. audio given by mistake, or an endless device).
+    bool stopAtBinary = false;
+    // After the last segment, look at the next block for more text.
+    bool lookPastEnd = false;
+};
+
+// Replaces segments with those that the text from `read` describes, reading
+// only as far as they go. Throws nothing but std::bad_alloc.
+ResultFileNotes ReadResultText(const ResultTextRead& read, std::vector<Segment>& segments,
+                               const ResultReadOptions& options = ResultReadOptions());
 
 // The record that one non-empty record line describes.
 SecondResult ReadResultRecord(std::string_view line);
