@@ -1,0 +1,23 @@
+# Makes the labelled set, measures it, and checks that the table has a row for
+# every kind of content whose class shares add up to 100%.
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${PYTHON} ${SOURCE}/evaluation/make_labelled_set.py ${WORK} RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "make_labelled_set.py failed: ${made}")
+endif()
+execute_process(COMMAND ${PYTHON} ${SOURCE}/evaluation/measure_classes.py ${WORK} ${HARKWAVE}
+  RESULT_VARIABLE measured OUTPUT_VARIABLE table)
+if(NOT measured EQUAL 0)
+  message(FATAL_ERROR "measure_classes.py failed: ${measured}")
+endif()
+message("${table}")
+foreach(kind "speech" "speech over music" "music" "silence" "noise")
+  string(REGEX MATCH "\\| ${kind} \\| ([0-9]+) \\| ([0-9]+)% \\| ([0-9]+)% \\| ([0-9]+)% \\|" row "${table}")
+  if(NOT row)
+    message(FATAL_ERROR "no row for ${kind}")
+  endif()
+  math(EXPR sum "${CMAKE_MATCH_2} + ${CMAKE_MATCH_3} + ${CMAKE_MATCH_4}")
+  if(CMAKE_MATCH_1 LESS 60 OR sum LESS 99 OR sum GREATER 101)
+    message(FATAL_ERROR "${kind}: ${CMAKE_MATCH_1} seconds, shares summing to ${sum}%")
+  endif()
+endforeach()
