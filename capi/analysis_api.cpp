@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
+#include "host/host_units.h"
 #include "results/commit_segment.h"
 #include "results/result_file_writer.h"
 #include "results/result_receiver.h"
@@ -27,6 +28,7 @@ static_assert(sizeof(harkwave_record) == 24 && offsetof(harkwave_record, confide
 static_assert(sizeof(harkwave_segment) == 24, "harkwave_segment is 24 bytes");
 static_assert(sizeof(harkwave_call) == 16 && offsetof(harkwave_call, value) == 8, "harkwave_call is 16 bytes");
 static_assert(HARKWAVE_MAX_SEGMENT_SECONDS == kMaxCommitSeconds, "the header states the commit limit");
+static_assert(HARKWAVE_UNITS_PER_SECOND == kUnitsPerSecond, "the header states the units");
 
 struct harkwave_analyzer {
     CAudioAnalyzer engine;
@@ -151,8 +153,7 @@ int HARKWAVE_CALL harkwave_analyzer_create(int32_t sample_rate, int32_t channels
         a->sampleRate = sample_rate;
         a->channels = channels;
         a->engine.KeepSecondFeatures(true);
-        // Input frames in 20 ms, truncated, as the filter derives it from the media type.
-        a->engine.Configure(static_cast<int32_t>(sample_rate * 0.02), channels);
+        a->engine.Configure(InputFramesPerAnalysisFrame(sample_rate), channels);
         *analyzer = a;
         return HARKWAVE_OK;
     });
@@ -239,11 +240,7 @@ int HARKWAVE_CALL harkwave_analyzer_forget_taken(harkwave_analyzer* analyzer) {
 
 int HARKWAVE_CALL harkwave_analyzer_input_time(const harkwave_analyzer* analyzer, int64_t* time) {
     if (!analyzer || !time) return HARKWAVE_ERROR_ARGUMENT;
-    const uint64_t frames = analyzer->bytesFed / (2 * static_cast<uint64_t>(analyzer->channels));
-    const uint64_t rate = static_cast<uint64_t>(analyzer->sampleRate);
-    // frames * 10^7 / rate without overflow: whole seconds, then the remainder.
-    *time = static_cast<int64_t>(frames / rate * HARKWAVE_UNITS_PER_SECOND +
-                                 frames % rate * HARKWAVE_UNITS_PER_SECOND / rate);
+    *time = FramesToUnits(analyzer->bytesFed / (2 * static_cast<uint64_t>(analyzer->channels)), analyzer->sampleRate);
     return HARKWAVE_OK;
 }
 

@@ -1,5 +1,5 @@
 # Every Windows program and DLL of the build tree must run on a bare system:
-# it may import only the system's own DLLs (no libstdc++-6, libgcc_s_*,
+# it may import only the system's own DLLs and the DLLs built here (no libstdc++-6, libgcc_s_*,
 # libwinpthread-1 or any other runtime beside them). harkwave.dll must export
 # exactly its five entry points, at ordinals 1 to 5.
 #   cmake -DOBJDUMP=... -DBINARY_DIR=... -DSERVER=.../harkwave.dll -P windows_binaries.cmake
@@ -20,6 +20,16 @@ if(DEFINED SERVER AND NOT EXISTS ${SERVER})
   message(FATAL_ERROR "${SERVER} is missing: build first")
 endif()
 
+# A DLL built here may be imported too: it is itself checked below.
+set(own_dlls "")
+foreach(binary IN LISTS binaries)
+  get_filename_component(name ${binary} NAME)
+  string(TOLOWER "${name}" name)
+  if(name MATCHES "\\.dll$")
+    list(APPEND own_dlls ${name})
+  endif()
+endforeach()
+
 set(failures "")
 foreach(binary IN LISTS binaries)
   execute_process(COMMAND ${OBJDUMP} -p ${binary} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
@@ -32,7 +42,7 @@ foreach(binary IN LISTS binaries)
     string(REGEX REPLACE "^DLL Name: " "" dll "${line}")
     string(STRIP "${dll}" dll)
     string(TOLOWER "${dll}" dll_lower)
-    if(NOT dll_lower IN_LIST system_dlls AND NOT dll_lower MATCHES "^api-ms-win-")
+    if(NOT dll_lower IN_LIST system_dlls AND NOT dll_lower IN_LIST own_dlls AND NOT dll_lower MATCHES "^api-ms-win-")
       string(APPEND failures "${binary} imports ${dll}\n")
     endif()
   endforeach()
