@@ -13,6 +13,11 @@ struct ReportedSecond {
     int32_t value = 0;  // (class - 1) x 100 + confidence x 100
 };
 
+inline bool operator==(const ReportedSecond& a, const ReportedSecond& b) {
+    return a.time == b.time && a.value == b.value;
+}
+inline bool operator!=(const ReportedSecond& a, const ReportedSecond& b) { return !(a == b); }
+
 class ReportCollector final : public ResultReceiver {
 public:
     void AddResult(uint32_t /*cookie*/, int32_t /*constant*/, int64_t time, int32_t value) override {

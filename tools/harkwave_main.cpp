@@ -18,7 +18,7 @@
 #include "progress_bar.h"
 #include "report_writers.h"
 #include "reported_seconds.h"
-#include "results/commit_segment.h"
+#include "host/stretch_recorder.h"
 #include "results/result_file_writer.h"
 #include "stream_analysis.h"
 #include "svg_timeline.h"
@@ -67,16 +67,11 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
     return std::fclose(f) == 0 && ok;
 }
 
-// The standard host cycle's end: the range covers the whole input frames fed.
-int64_t StopTime(uint64_t bytes, const PcmFormat& format) {
-    return FramesToUnits(bytes / (2 * static_cast<uint64_t>(format.channels)), format.sampleRate);
-}
-
 std::string DisplayName(const std::string& file) { return file == "-" ? "(standard input)" : file; }
 
 // Writes the report in the chosen form plus the files asked for. False when one
 // of those files could not be written.
-bool EmitReport(const CommandLine& line, const ReportSource& source, const CAudioAnalyzer& analyzer,
+bool EmitReport(const CommandLine& line, const ReportSource& source, const std::vector<Segment>& store,
                 const std::vector<ReportedSecond>& seconds) {
     switch (line.output) {
         case OutputForm::kCsv: WriteCsvReport(stdout, seconds); break;
@@ -85,7 +80,7 @@ bool EmitReport(const CommandLine& line, const ReportSource& source, const CAudi
     }
     std::fflush(stdout);
     bool ok = true;
-    if (!line.savePath.empty() && !WriteResultFile(line.savePath.c_str(), analyzer.segments)) {
+    if (!line.savePath.empty() && !WriteResultFile(line.savePath.c_str(), store)) {
         Complain(line.savePath, "cannot write the result file");
         ok = false;
     }
@@ -137,6 +132,10 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     const bool features = line.command == Command::kFeatures;
 
     CAudioAnalyzer analyzer;
+    // One stretch from time 0, stored in pieces as its seconds complete.
+    StretchRecorder recorder;
+    recorder.SetSmoothing(line.smooth);
+    recorder.BeginStretch(analyzer, 0);
     ProgressBar progress(stderr, !line.quiet && IsTerminal(stderr), input.ExpectedBytes(), SecondBytes(format));
     StreamAnalysisOptions options;
     options.blockBytes = line.blockBytes;
@@ -151,6 +150,8 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     if (features) {
         std::fputs(kFeaturesHeader, stdout);
         options.secondsReady = [&nextSecond](CAudioAnalyzer& a) { DrainFeatureRows(a, nextSecond); };
+    } else {
+        options.secondsReady = [&recorder](CAudioAnalyzer& a) { recorder.TakeCompleted(a); };
     }
     const auto start = std::chrono::steady_clock::now();
     uint64_t bytes = AnalyzeStream(
@@ -177,19 +178,17 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
         std::fflush(stdout);
         return true;
     }
-    // The range matters only at the commit, so it is set once the length is known.
-    analyzer.SetTimeRange(0, StopTime(bytes, format));
-    if (line.smooth) analyzer.SmoothClasses();
-    if (!analyzer.CommitSegment()) {
-        // A fresh store refuses only a range beyond what a segment may span.
-        Complain(name, "too long to be stored as one segment (more than " + std::to_string(kMaxCommitSeconds) +
-                           " seconds)");
-        return false;
+    recorder.EndStretch(analyzer);
+    // Seconds the store could not take (out of memory) are missing from
+    // every output: say which, and fail.
+    bool stored = true;
+    for (const SecondSpan& lost : recorder.TakeLost()) {
+        Complain(name, "seconds " + std::to_string(lost.startSecond) + " to " + std::to_string(lost.stopSecond - 1) +
+                           " could not be stored (out of memory) and are missing from the results");
+        stored = false;
     }
-    analyzer.ResetAnalysis();
-    analyzer.SmoothClasses();
     ReportCollector collector;
-    analyzer.ReportSegments(&collector, 0);
+    recorder.Report(&collector, 0);
 
     ReportSource source;
     source.name = name;
@@ -197,7 +196,7 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     source.format = format;
     source.audioSeconds = static_cast<double>(bytes / (2 * static_cast<uint64_t>(format.channels))) /
                           static_cast<double>(format.sampleRate);
-    return EmitReport(line, source, analyzer, collector.seconds);
+    return EmitReport(line, source, recorder.Store(), collector.seconds) && stored;
 }
 
 bool ReportFile(const CommandLine& line, const std::string& file) {
@@ -211,7 +210,7 @@ bool ReportFile(const CommandLine& line, const std::string& file) {
     analyzer.ReportSegments(&collector, 0);
     ReportSource source;
     source.name = file;
-    return EmitReport(line, source, analyzer, collector.seconds);
+    return EmitReport(line, source, analyzer.Segments(), collector.seconds);
 }
 
 int Run(int argc, char** argv) {
