@@ -1,0 +1,96 @@
+#include "html_report.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/host_units.h"
+
+namespace {
+
+// An input of `seconds` seconds whose class changes every `runLength` seconds.
+InputResult MakeInput(size_t seconds, size_t runLength) {
+    InputResult input;
+    input.name = "talk.wav";
+    input.fromAudio = true;
+    input.audioSeconds = static_cast<double>(seconds) + 0.4;
+    for (size_t s = 0; s < seconds; ++s) {
+        SecondResult r;
+        r.classId = static_cast<int32_t>(s / runLength % 3 + 1);
+        r.confidence = 0.5 + 0.49 * static_cast<double>(s % 97) / 97.0;
+        input.reportedSeconds.push_back(r);
+        ReportedSecond call;
+        call.time = static_cast<int64_t>(s) * kUnitsPerSecond;
+        call.value = (r.classId - 1) * 100 + static_cast<int32_t>(r.confidence * 100);
+        input.calls.push_back(call);
+        SecondFeatures f;
+        for (size_t k = 0; k < f.size(); ++k) f[k] = 1.0 / static_cast<double>(s + k + 3);
+        input.features.push_back(f);
+    }
+    return input;
+}
+
+std::string DataBlock(const std::string& page) {
+    const std::string open = "<script type=\"application/json\" id=\"report-data\">";
+    const size_t begin = page.find(open) + open.size();
+    return page.substr(begin, page.find("</script>", begin) - begin);
+}
+
+}  // namespace
+
+TEST(HtmlReport, NeedsNothingFromTheNetwork) {
+    const std::string page = FormatHtmlReport(MakeInput(30, 7), HtmlReportOptions());
+    for (const char* reference : {"http:", "https:", "//cdn", "@import", "url(", "<link rel=\"stylesheet\"",
+                                  "<script src"}) {
+        EXPECT_EQ(page.find(reference), std::string::npos) << reference;
+    }
+    EXPECT_EQ(page.find('@' + std::string("JS@")), std::string::npos);  // every part was filled in
+}
+
+TEST(HtmlReport, NamesCannotBreakOutOfThePage) {
+    InputResult input = MakeInput(3, 1);
+    input.name = "</script><script>alert(1)</script>\xff\xfe.wav";
+    HtmlReportOptions options;
+    options.classNames = {"speech", "</script>", "a\"b"};
+    const std::string page = FormatHtmlReport(input, options);
+    const std::string data = DataBlock(page);
+    EXPECT_EQ(data.find('<'), std::string::npos);
+    EXPECT_NE(data.find("\\ufffd\\ufffd.wav"), std::string::npos);  // bytes that are not UTF-8
+    EXPECT_NE(data.find("\"a\\\"b\""), std::string::npos);
+    EXPECT_EQ(page.find("<title></script>"), std::string::npos);
+}
+
+TEST(HtmlReport, NumbersReadBackExactly) {
+    const InputResult input = MakeInput(5, 2);
+    const std::string data = DataBlock(FormatHtmlReport(input, HtmlReportOptions()));
+    // 1/3 has no short decimal: the shortest text that reads back is 17 digits.
+    EXPECT_NE(data.find("\"meanZeroCrossings\":[0.3333333333333333,0.25,0.2,"), std::string::npos);
+    EXPECT_NE(data.find("\"second\":[0,1,2,3,4]"), std::string::npos);
+    EXPECT_NE(data.find("\"classId\":[1,1,2,2,3]"), std::string::npos);
+}
+
+TEST(HtmlReport, AnHourStaysUnderAMegabyte) {
+    const std::string page = FormatHtmlReport(MakeInput(3600, 11), HtmlReportOptions());
+    EXPECT_LT(page.size(), size_t{1} << 20);
+}
+
+TEST(HtmlReport, AudioIsReferencedRelativeToThePage) {
+    struct Case {
+        const char* page;
+        const char* audio;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"/data/out/r.html", "/data/out/x.wav", "x.wav"},
+        {"/data/out/r.html", "/data/in/my talk #1.wav", "../in/my%20talk%20%231.wav"},
+        {"/data/r.html", "/data/in/sub/\xc3\xa9t\xc3\xa9.mp3", "in/sub/%C3%A9t%C3%A9.mp3"},
+        {"/data/a/b/r.html", "/data/x?.wav", "../../x%3F.wav"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RelativeFileUrl(c.page, c.audio), c.url) << c.audio;
+}
+
+TEST(HtmlReport, KnowsWhichContainersBrowsersPlay) {
+    for (const char* playable : {"WAV", "MP3", "Ogg", "FLAC", "WebM"}) EXPECT_TRUE(BrowserPlays(playable)) << playable;
+    for (const char* unplayable : {"RF64", "W64", "CAF", "WavPack", "raw", ""})
+        EXPECT_FALSE(BrowserPlays(unplayable)) << unplayable;
+}
