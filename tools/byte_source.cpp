@@ -1,6 +1,7 @@
 #include "byte_source.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform.h"
 
@@ -39,4 +40,18 @@ bool FileByteSource::Size(uint64_t* size) const {
     if (!regular_) return false;
     *size = size_;
     return true;
+}
+
+size_t RecordingByteSource::Read(void* buffer, size_t n) {
+    size_t got = inner_.Read(buffer, n);
+    if (recording_ && !inner_.CanSeek()) {
+        if (recorded_.size() + got > limit_) overflowed_ = true;
+        else recorded_.append(static_cast<const char*>(buffer), got);
+    }
+    return got;
+}
+
+std::string RecordingByteSource::TakeRecording() {
+    recording_ = false;
+    return std::move(recorded_);
 }

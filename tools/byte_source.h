@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class ByteSource {
 public:
@@ -54,6 +55,31 @@ private:
     std::FILE* file_;
     bool regular_ = false;
     uint64_t size_ = 0;
+};
+
+// Passes another source through and, while recording, keeps a copy of what a
+// source that cannot seek hands out, so that it can be read again: probing a
+// pipe or a FIFO must not lose its first bytes.
+class RecordingByteSource final : public ByteSource {
+public:
+    // Records at most `limit` bytes; Overflowed() tells when more went by.
+    RecordingByteSource(ByteSource& inner, size_t limit) : inner_(inner), limit_(limit) {}
+    size_t Read(void* buffer, size_t n) override;
+    bool Seek(uint64_t offset) override { return inner_.Seek(offset); }
+    bool CanSeek() const override { return inner_.CanSeek(); }
+    bool Size(uint64_t* size) const override { return inner_.Size(size); }
+    bool Failed() const override { return inner_.Failed(); }
+
+    // Ends the recording and hands over what was recorded.
+    std::string TakeRecording();
+    bool Overflowed() const { return overflowed_; }
+
+private:
+    ByteSource& inner_;
+    size_t limit_;
+    bool recording_ = true;
+    bool overflowed_ = false;
+    std::string recorded_;
 };
 
 #endif

@@ -49,6 +49,16 @@ const char kAnalyzeHelp[] =
     "  --plot FILE.svg    a timeline picture of classes and confidences\n"
     "\n"
     "Input:\n"
+    "  FILE is audio in any format FFmpeg's libraries read (WAV, RF64, FLAC, MP3,\n"
+    "  Ogg, Opus, AIFF, CAF, Matroska, MP4, the audio of a video file, ...). 16-bit\n"
+    "  PCM at 44100 or 48000 Hz, mono or stereo, is analysed as stored; anything\n"
+    "  else is converted as 'ffmpeg -ar R -ac C -sample_fmt s16' would, R 44100 Hz\n"
+    "  for multiples of 11025 Hz, else 48000 Hz, and more than two channels mixed\n"
+    "  to mono (the engine analyses the first channel only), with one line on\n"
+    "  standard error.\n"
+    "  --stream N         the Nth audio stream, counted among the audio streams from 0\n"
+    "                     (ffmpeg's -map 0:a:N); default: the first\n"
+    "  --no-convert       refuse input that would need converting\n"
     "  --raw --rate R --channels C\n"
     "                     headerless 16-bit little-endian PCM, R 44100 or 48000, C 1 or 2\n"
     "  --block-bytes N    bytes per block handed to the analyser (default 1048576);\n"
@@ -65,7 +75,8 @@ const char kAnalyzeHelp[] =
     "                     standard error\n"
     "  --help, -h         this text\n"
     "\n"
-    "Example:\n"
+    "Examples:\n"
+    "  harkwave analyze talk.mp3\n"
     "  ffmpeg -i talk.mp3 -f s16le -ac 2 -ar 44100 - | harkwave analyze --raw --rate 44100 --channels 2 -\n";
 
 const char kFeaturesHelp[] =
@@ -75,7 +86,8 @@ const char kFeaturesHelp[] =
     "per-second features, the class and the confidence (doubles round-trip\n"
     "exact). Without FILE it uses the bundled sample.\n"
     "\n"
-    "Options: --raw --rate R --channels C, --block-bytes N, --threads N,\n"
+    "Options: --stream N, --no-convert, --raw --rate R --channels C,\n"
+    "--block-bytes N, --threads N,\n"
     "--quiet (-q), --stats, --help (-h); as for 'harkwave analyze'.\n";
 
 const char kReportHelp[] =
@@ -188,13 +200,17 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         } else if (arg == "--raw" && input) {
             if (!noValue()) return false;
             line.raw = true;
+        } else if (arg == "--no-convert" && input) {
+            if (!noValue()) return false;
+            line.convert = false;
         } else if (arg == "--save" && analyze) {
             if (!takeValue(line.savePath)) return false;
         } else if (arg == "--labels" && !features) {
             if (!takeValue(line.labelsPath)) return false;
         } else if (arg == "--plot" && !features) {
             if (!takeValue(line.plotPath)) return false;
-        } else if ((arg == "--rate" || arg == "--channels" || arg == "--block-bytes" || arg == "--threads") &&
+        } else if ((arg == "--rate" || arg == "--channels" || arg == "--block-bytes" || arg == "--threads" ||
+                    arg == "--stream") &&
                    input) {
             std::string text;
             if (!takeValue(text)) return false;
@@ -213,6 +229,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
                 }
                 line.rawChannels = static_cast<int64_t>(n);
                 channelsGiven = true;
+            } else if (arg == "--stream") {
+                if (!ParseCount(text, 65535, n)) {
+                    error = "--stream needs an audio stream number from 0, not '" + text + "'";
+                    return false;
+                }
+                line.stream = static_cast<int>(n);
             } else if (arg == "--block-bytes") {
                 if (!ParseCount(text, 1u << 30, n) || n == 0) {
                     error = "--block-bytes needs a count from 1 to 1073741824, not '" + text + "'";

@@ -22,6 +22,8 @@ struct CommandLine {
     bool raw = false;
     int64_t rawRate = 0;
     int64_t rawChannels = 0;
+    int stream = -1;       // --stream N: the Nth audio stream from 0; -1: the first
+    bool convert = true;   // --no-convert clears it
     size_t blockBytes = 1 << 20;  // the engine analyses the frames of one block together
     unsigned threads = 0;  // 0: one per CPU the process may use
     std::string savePath;

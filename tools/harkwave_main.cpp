@@ -123,10 +123,13 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     PcmInputOptions inputOptions;
     inputOptions.raw = line.raw;
     inputOptions.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
+    inputOptions.stream = line.stream;
+    inputOptions.convert = line.convert;
     if (!input.Open(file, inputOptions, error)) {
         Complain(name, error);
         return false;
     }
+    if (input.Description().converted) std::fprintf(stderr, "%s\n", ConversionLine(name, input.Description()).c_str());
     if (!input.HeaderWarning().empty()) Complain(name, "warning: " + input.HeaderWarning());
     const PcmFormat format = input.Format();
     const bool features = line.command == Command::kFeatures;

@@ -13,14 +13,16 @@ struct InputDescription {
     std::string codec;         // "pcm_s16le", "mp3", "flac", ...
     int64_t sampleRate = 0;    // as stored
     int32_t channels = 0;      // as stored
-    std::string sampleFormat;  // "16-bit", "24-bit", "32-bit float", ...
+    std::string sampleFormat;  // "16-bit", "24-bit", "32-bit float"; empty for lossy codecs
     bool converted = false;    // the engine got the samples after conversion
     PcmFormat analysed;        // what the engine got: always 16-bit
 };
 
-// "talk.mp3: MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit" for a
-// converted input; for one analysed as stored, the same without the
-// conversion ("x.flac: FLAC, 48000 Hz, stereo, 16-bit").
+// "MP3, 22050 Hz, mono", "Ogg Vorbis, 44100 Hz, stereo", "WAV, 48000 Hz, 6 channels, 24-bit".
+std::string FormatWords(const InputDescription& description);
+
+// "talk.mp3: MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit"; for input
+// analysed as stored, the same without the conversion.
 std::string ConversionLine(const std::string& name, const InputDescription& description);
 
 // "mono", "stereo", "6 channels".

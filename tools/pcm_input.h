@@ -1,5 +1,8 @@
-// One input of the command-line host: a WAV file, headerless PCM, or either on
-// standard input, opened and checked against what the engine accepts.
+// One input of the command-line host, opened and turned into what the engine
+// accepts: a WAV or RF64 file of 16-bit PCM read by our own reader, headerless
+// PCM, or (when the build has FFmpeg's libraries) any other audio, decoded
+// and converted when needed. Files, FIFOs and standard input alike: nothing
+// is read twice from a source that cannot seek.
 #ifndef HARKWAVE_TOOLS_PCM_INPUT_H
 #define HARKWAVE_TOOLS_PCM_INPUT_H
 
@@ -8,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "audio_decoder.h"
 #include "byte_source.h"
 #include "input_description.h"
 #include "pcm_format.h"
@@ -41,17 +45,24 @@ public:
     // Data bytes to expect; 0 when unknown.
     uint64_t ExpectedBytes() const { return expectedBytes_; }
 
+    // PCM in Format(); fewer than n bytes only at the end (or where decoding stopped).
     size_t Read(void* buffer, size_t n);
 
-    // After the data is read: a read error, or a data chunk cut short.
+    // After the data is read: a read error, or a data chunk cut short, or
+    // where and why decoding stopped early.
     bool ReadFailed() const;
     std::string EndWarning() const;
 
 private:
+    bool OpenDecoded(const std::string& name, const PcmInputOptions& options, std::string consumed,
+                     std::string& error);
+
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     std::unique_ptr<FileByteSource> source_;
+    std::unique_ptr<RecordingByteSource> recorder_;
     std::unique_ptr<WavReader> wav_;
+    std::unique_ptr<AudioDecoder> decoder_;
     InputDescription description_;
     uint64_t expectedBytes_ = 0;
 };

@@ -34,6 +34,9 @@ const char* DescribeWavStatus(WavStatus status) {
         case WavStatus::kNoDataChunk: return "a WAV file without a data chunk";
         case WavStatus::kFormatAfterData:
             return "a WAV file whose format chunk follows the data, which cannot be read from a pipe";
+        case WavStatus::kOpenDataBeforeFormat:
+            return "a WAV file whose data chunk, of unset size (0xFFFFFFFF), comes before the format chunk, "
+                   "so the format cannot be found";
         case WavStatus::kReadError: return "a file that could not be read";
     }
     return "an unreadable file";
@@ -105,6 +108,14 @@ void WavReader::SetDataRange(uint64_t declaredSize) {
     if (declaredSize == kOpenSize && !rf64_) {
         openEnded_ = true;
         warning_ = "the data size is not set (0xFFFFFFFF); reading to the end of the input";
+    } else if (declaredSize == 0 && source_.Size(&fileSize) && fileSize > position_) {
+        openEnded_ = true;
+        warning_ = "the data size is 0 but " + std::to_string(fileSize - position_) +
+                   " bytes follow the data header; reading to the end of the file";
+    } else if (declaredSize == 0 && !source_.CanSeek() && source_.Read(&peeked_, 1) == 1) {
+        havePeeked_ = true;
+        openEnded_ = true;
+        warning_ = "the data size is 0 but data follows the data header; reading to the end of the input";
     } else if (source_.Size(&fileSize) && declaredSize > fileSize - position_) {
         openEnded_ = true;
         warning_ = "the data chunk announces " + std::to_string(declaredSize) + " bytes but the file holds " +
@@ -167,8 +178,8 @@ WavStatus WavReader::ReadHeader() {
             dataPending = true;
             pendingOffset = position_;
             pendingSize = declared;
-            if ((declared == kOpenSize && !rf64_) || declared == UINT64_MAX || !Skip(declared + (declared & 1)))
-                return WavStatus::kNoFormatChunk;
+            if (declared == kOpenSize && !rf64_) return WavStatus::kOpenDataBeforeFormat;
+            if (declared == UINT64_MAX || !Skip(declared + (declared & 1))) return WavStatus::kNoFormatChunk;
         } else {
             if (!Skip(size + (size & 1))) {
                 return source_.Failed() ? WavStatus::kReadError
@@ -184,7 +195,16 @@ size_t WavReader::ReadData(void* buffer, size_t n) {
         if (n > left) n = static_cast<size_t>(left);
     }
     if (n == 0) return 0;
-    size_t got = source_.Read(buffer, n);
+    size_t got = 0;
+    if (havePeeked_) {
+        *static_cast<unsigned char*>(buffer) = peeked_;
+        havePeeked_ = false;
+        got = 1 + source_.Read(static_cast<unsigned char*>(buffer) + 1, n - 1);
+        position_ += got;
+        dataRead_ += got;
+        return got;
+    }
+    got = source_.Read(buffer, n);
     position_ += got;
     dataRead_ += got;
     if (got < n && !openEnded_) dataEndedEarly_ = true;

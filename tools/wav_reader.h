@@ -4,8 +4,9 @@
 //
 // Chunks may stand in any order; unknown chunks and the pad bytes of odd-sized
 // chunks are skipped. A format chunk after the data needs a seekable source.
-// A data size of 0xFFFFFFFF, or one beyond the end of the file, reads to the
-// end of the input and sets a warning.
+// A data size of 0xFFFFFFFF, or one beyond the end of the file, or 0 with
+// bytes after the data header (a recorder that stopped before it wrote the
+// size), reads to the end of the input and sets a warning.
 #ifndef HARKWAVE_TOOLS_WAV_READER_H
 #define HARKWAVE_TOOLS_WAV_READER_H
 
@@ -38,6 +39,7 @@ enum class WavStatus {
     kNoFormatChunk,       // data found, but no format chunk anywhere
     kNoDataChunk,         // the chunks end without a data chunk
     kFormatAfterData,     // format chunk after the data on a source that cannot seek back
+    kOpenDataBeforeFormat,  // a data chunk of unset size (0xFFFFFFFF) before any format chunk
     kReadError,           // the source failed
 };
 
@@ -86,6 +88,8 @@ private:
     uint64_t dataSize_ = 0;
     uint64_t dataRead_ = 0;
     bool dataEndedEarly_ = false;
+    bool havePeeked_ = false;  // one data byte read ahead from a source that cannot seek
+    unsigned char peeked_ = 0;
     std::string warning_;
 };
 

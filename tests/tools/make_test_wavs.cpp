@@ -51,6 +51,7 @@ bool WriteVariants(const std::string& out, const std::string& name, const Signal
     ok = ok && Write(base + ".copy.wav", PlainWav(fmt, s.data));
     ok = ok && Write(base + ".extensible.wav", PlainWav(ExtensibleBody(f.channels, f.sampleRate, 16, 1), s.data));
     ok = ok && Write(base + ".open-size.wav", PlainWav(fmt, s.data, 0xFFFFFFFF));
+    ok = ok && Write(base + ".zero-size.wav", PlainWav(fmt, s.data, 0));
     ok = ok && Write(base + ".oversized.wav", PlainWav(fmt, s.data, static_cast<int64_t>(s.data.size()) + 1000001));
     Bytes odd = s.data;
     odd.push_back(0x5A);  // not a whole input frame: a byte stream all the same
@@ -109,6 +110,12 @@ bool WriteRejected(const std::string& out, const Signal& s) {
         PutChunk(chunks, "fmt ", FormatBody(1, 2, 44100, 16));
         PutChunk(chunks, "data", Silence(1000));
         ok = ok && Write(dir + "rf64-without-ds64.wav", Riff("RF64", chunks));
+    }
+    {
+        Bytes chunks;
+        PutChunk(chunks, "data", Silence(1000), 0xFFFFFFFF);
+        PutChunk(chunks, "fmt ", FormatBody(1, 2, 44100, 16));
+        ok = ok && Write(dir + "open-data-before-format.wav", Riff("RIFF", chunks));
     }
     // Accepted, but too short for a second: no results.
     ok = ok && Write(dir + "zero-data.wav", PlainWav(FormatBody(1, 2, 44100, 16), Bytes()));

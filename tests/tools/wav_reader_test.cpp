@@ -67,6 +67,9 @@ std::vector<Accepted> AcceptedCases() {
     }
     cases.push_back({"rf64", Rf64Wav(kFmt, kData, kData.size()), false, false});
     cases.push_back({"open size", PlainWav(kFmt, kData, 0xFFFFFFFF), false, true});
+    // What a recorder that stopped before writing the sizes leaves.
+    cases.push_back({"size 0 with data after", PlainWav(kFmt, kData, 0), false, true});
+    cases.push_back({"rf64 size 0 with data after", Rf64Wav(kFmt, kData, 0), false, true});
     return cases;
 }
 
@@ -110,6 +113,19 @@ TEST(WavReader, OversizedDataReadsToTheEndWithAWarning) {
     Bytes data = ReadAll(reader, 100);
     ASSERT_EQ(data.size(), kData.size() + 1);  // with the pad byte: the file's end
     EXPECT_TRUE(std::equal(kData.begin(), kData.end(), data.begin()));
+}
+
+TEST(WavReader, AnEmptyDataChunkAtTheEndIsEmptyWithoutAWarning) {
+    for (bool seekable : {true, false}) {
+        SCOPED_TRACE(seekable ? "seekable" : "pipe");
+        Bytes file = PlainWav(kFmt, Bytes());
+        MemoryByteSource source(file.data(), file.size(), seekable);
+        WavReader reader(source);
+        ASSERT_EQ(reader.ReadHeader(), WavStatus::kOk);
+        EXPECT_TRUE(reader.HeaderWarning().empty()) << reader.HeaderWarning();
+        EXPECT_EQ(ReadAll(reader, 16).size(), 0u);
+        EXPECT_FALSE(reader.DataEndedEarly());
+    }
 }
 
 TEST(WavReader, CutShortOnAPipeIsNoticed) {
@@ -217,7 +233,7 @@ TEST(WavReader, DamagedFilesGiveAStatus) {
         Bytes chunks;
         PutChunk(chunks, "data", kData, 0xFFFFFFFF);
         PutChunk(chunks, "fmt ", kFmt);
-        cases.push_back({"open data before fmt", Riff("RIFF", chunks), true, WavStatus::kNoFormatChunk});
+        cases.push_back({"open data before fmt", Riff("RIFF", chunks), true, WavStatus::kOpenDataBeforeFormat});
     }
     {
         Bytes chunks;
