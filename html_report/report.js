@@ -11,9 +11,14 @@
   const canvas = $("timeline"), scroller = $("scroller"), track = $("track");
   const audio = data.audio && data.audio.src ? document.createElement("audio") : null;
 
+  // A class by its name, or "class 2" where it has none but its number.
   function className(classId) {
     const name = data.classNames[classId - 1];
-    return name === undefined ? "class " + classId : name;
+    return name === undefined || name === String(classId) ? "class " + classId : name;
+  }
+  function classLabel(classId) {
+    const name = className(classId);
+    return name === "class " + classId ? name : name + " (class " + classId + ")";
   }
   function clock(t) {
     const whole = Math.floor(t), h = Math.floor(whole / 3600), m = Math.floor(whole / 60) % 60, s = whole % 60;
@@ -62,7 +67,7 @@
   $("version").textContent = "Made by harkwave " + data.version + ".";
   data.classNames.forEach((name, i) => {
     const li = document.createElement("li");
-    li.append(text("span", "", "swatch c" + (i + 1)), text("span", name === String(i + 1) ? "class " + name : name + " (class " + (i + 1) + ")"));
+    li.append(text("span", "", "swatch c" + (i + 1)), text("span", classLabel(i + 1)));
     $("legend").append(li);
   });
   if (audio) {
@@ -115,7 +120,7 @@
       dl.append(text("dt", name), dd);
     };
     row("second", second + " (" + clock(second) + " – " + clock(second + 1) + ")", "second");
-    row("class", className(seconds.classId[i]) + (className(seconds.classId[i]) === "class " + seconds.classId[i] ? "" : " (class " + seconds.classId[i] + ")"), "classId");
+    row("class", classLabel(seconds.classId[i]), "classId");
     row("confidence", String(seconds.confidence[i]), "confidence");
     row("reported value", String(seconds.value[i]), "value");
     if (data.features) {

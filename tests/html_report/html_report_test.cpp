@@ -1,9 +1,15 @@
 #include "html_report.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "embedded_audio.h"
 #include "host/host_units.h"
 
 namespace {
@@ -93,4 +99,47 @@ TEST(HtmlReport, KnowsWhichContainersBrowsersPlay) {
     for (const char* playable : {"WAV", "MP3", "Ogg", "FLAC", "WebM"}) EXPECT_TRUE(BrowserPlays(playable)) << playable;
     for (const char* unplayable : {"RF64", "W64", "CAF", "WavPack", "raw", ""})
         EXPECT_FALSE(BrowserPlays(unplayable)) << unplayable;
+}
+
+TEST(EmbeddedAudio, Base64FollowsTheStandard) {
+    const std::pair<std::string, std::string> vectors[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+    for (const auto& v : vectors) EXPECT_EQ(Base64(v.first), v.second) << v.first;
+}
+
+TEST(EmbeddedAudio, IsOpusInOgg) {
+    if (!AudioEmbeddingAvailable()) GTEST_SKIP() << "built without FFmpeg's encoder";
+    // Two seconds of a 440 Hz tone, stereo at 44100 Hz, handed out in odd pieces.
+    std::vector<int16_t> pcm(2 * 44100 * 2);
+    for (size_t i = 0; i < pcm.size() / 2; ++i)
+        pcm[2 * i] = pcm[2 * i + 1] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 44100.0));
+    size_t position = 0;
+    std::string error;
+    const std::string url = EmbeddedAudioUrl(
+        [&](void* buffer, size_t n) {
+            n = std::min({n, size_t{3001}, pcm.size() * 2 - position});
+            std::memcpy(buffer, reinterpret_cast<const char*>(pcm.data()) + position, n);
+            position += n;
+            return n;
+        },
+        44100, 2, error);
+    ASSERT_FALSE(url.empty()) << error;
+    const std::string prefix = "data:audio/ogg;base64,";
+    ASSERT_EQ(url.compare(0, prefix.size(), prefix), 0);
+    // Decoded, the bytes are an Ogg stream of Opus.
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : url.substr(prefix.size())) {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* at = std::strchr(digits, c);
+        if (c == '=' || at == nullptr) break;
+        bits = bits << 6 | static_cast<uint32_t>(at - digits);
+        if ((count += 6) >= 8) bytes += static_cast<char>(bits >> (count -= 8) & 0xFF);
+    }
+    EXPECT_EQ(bytes.compare(0, 4, "OggS"), 0);
+    EXPECT_NE(bytes.find("OpusHead"), std::string::npos);
+    // About 48 kbit/s: a few dozen kilobytes for two seconds, not the 350 KB of PCM.
+    EXPECT_LT(url.size(), size_t{40000});
 }
