@@ -28,7 +28,9 @@ const char kProgramHelp[] =
     "  report RESULTFILE... report saved result files\n"
     "\n"
     "Run 'harkwave COMMAND --help' for a command's options.\n"
-    "Exit status: 0 success, 1 a file could not be analysed, 2 usage error.\n";
+    "Exit status: 0 success, 1 a file could not be analysed, 2 usage error,\n"
+    "130 interrupted (Ctrl-C: the results up to there are reported and written;\n"
+    "a second Ctrl-C stops at once).\n";
 
 const char kAnalyzeHelp[] =
     "Usage: harkwave analyze [OPTIONS] [FILE ...]\n"
@@ -48,6 +50,17 @@ const char kAnalyzeHelp[] =
     "  --labels FILE      a label track: start, end (seconds) and class per run\n"
     "  --plot FILE.svg    a timeline picture of classes and confidences\n"
     "\n"
+    "Files written for every input:\n"
+    "  --output-dir OUT --outputs KIND[,KIND...]\n"
+    "                     one file per input and kind in OUT, named after the\n"
+    "                     input's whole name plus the kind's extension (x.wav.result);\n"
+    "                     kinds: result (.result), labels (.labels.txt), plot (.svg),\n"
+    "                     calls (.csv). A folder argument's subfolders are mirrored\n"
+    "                     under OUT; two inputs that would share an output name\n"
+    "                     (same-named files from two arguments) are refused before\n"
+    "                     anything is analysed: give the folder that holds both\n"
+    "  --name NAME        the name of standard input in messages and outputs\n"
+    "\n"
     "Input:\n"
     "  FILE is audio in any format FFmpeg's libraries read (WAV, RF64, FLAC, MP3,\n"
     "  Ogg, Opus, AIFF, CAF, Matroska, MP4, the audio of a video file, ...). 16-bit\n"
@@ -59,12 +72,19 @@ const char kAnalyzeHelp[] =
     "  --stream N         the Nth audio stream, counted among the audio streams from 0\n"
     "                     (ffmpeg's -map 0:a:N); default: the first\n"
     "  --no-convert       refuse input that would need converting\n"
+    "  FILE or FOLDER     a folder stands for the files in it, in byte order of\n"
+    "                     their names; files that hold no audio are skipped and\n"
+    "                     counted\n"
+    "  --recursive        also the files in the folders' subfolders (symbolic links\n"
+    "                     to folders are not followed)\n"
     "  --raw --rate R --channels C\n"
     "                     headerless 16-bit little-endian PCM, R 44100 or 48000, C 1 or 2\n"
     "  --block-bytes N    bytes per block handed to the analyser (default 1048576);\n"
     "                     the results do not depend on it\n"
-    "  --threads N        worker threads (default: one per CPU this process may use,\n"
-    "                     at most 16; with one, a second thread reads ahead when the\n"
+    "  --threads N        worker threads (default: one per CPU this process may use);\n"
+    "                     several inputs are analysed at once, one per thread, and\n"
+    "                     reported in the order given; a single input splits over at\n"
+    "                     most 16 (with one, a second thread reads ahead when the\n"
     "                     process may use another CPU); the results do not depend on it\n"
     "\n"
     "Other:\n"
@@ -87,8 +107,8 @@ const char kFeaturesHelp[] =
     "exact). Without FILE it uses the bundled sample.\n"
     "\n"
     "Options: --stream N, --no-convert, --raw --rate R --channels C,\n"
-    "--block-bytes N, --threads N,\n"
-    "--quiet (-q), --stats, --help (-h); as for 'harkwave analyze'.\n";
+    "--recursive, --name NAME, --block-bytes N, --threads N, --quiet (-q),\n"
+    "--stats, --help (-h); as for 'harkwave analyze'.\n";
 
 const char kReportHelp[] =
     "Usage: harkwave report [OPTIONS] RESULTFILE ...\n"
@@ -96,8 +116,8 @@ const char kReportHelp[] =
     "Loads each result file (as saved by 'harkwave analyze --save') and reports\n"
     "its seconds.\n"
     "\n"
-    "Options: --csv, --json, --labels FILE, --plot FILE.svg, --help (-h); as for\n"
-    "'harkwave analyze'.\n";
+    "Options: --csv, --json, --labels FILE, --plot FILE.svg, --output-dir OUT\n"
+    "--outputs KIND[,KIND...], --help (-h); as for 'harkwave analyze'.\n";
 
 }  // namespace
 
@@ -203,6 +223,26 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         } else if (arg == "--no-convert" && input) {
             if (!noValue()) return false;
             line.convert = false;
+        } else if (arg == "--recursive" && input) {
+            if (!noValue()) return false;
+            line.recursive = true;
+        } else if (arg == "--output-dir" && !features) {
+            if (!takeValue(line.outputDir)) return false;
+            if (line.outputDir.empty()) {
+                error = "--output-dir needs a folder";
+                return false;
+            }
+        } else if (arg == "--outputs" && !features) {
+            std::string list;
+            if (!takeValue(list) || !ParseOutputKinds(list, line.outputKinds, error)) return false;
+        } else if (arg == "--name" && input) {
+            if (!takeValue(line.stdinName)) return false;
+            const std::string::size_type slash = line.stdinName.find_last_of("/\\");
+            const std::string last = slash == std::string::npos ? line.stdinName : line.stdinName.substr(slash + 1);
+            if (last.empty() || last == "." || last == "..") {
+                error = "--name needs a name that ends in a file name, not '" + line.stdinName + "'";
+                return false;
+            }
         } else if (arg == "--save" && analyze) {
             if (!takeValue(line.savePath)) return false;
         } else if (arg == "--labels" && !features) {
@@ -287,6 +327,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     for (const std::string& f : line.files) stdinCount += f == "-" ? 1 : 0;
     if (stdinCount > 1) {
         error = "standard input ('-') can be read only once";
+        return false;
+    }
+    if (line.outputDir.empty() != line.outputKinds.empty()) {
+        error = line.outputDir.empty() ? "--outputs needs --output-dir OUT" : "--output-dir needs --outputs KIND[,KIND...]";
+        return false;
+    }
+    if (!line.stdinName.empty() && stdinCount == 0) {
+        error = "--name names standard input; give '-' among the inputs";
         return false;
     }
     if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty()) && line.files.size() > 1) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "outputs/output_kind.h"
+
 enum class Command { kNone, kAnalyze, kFeatures, kReport };
 enum class OutputForm { kSummary, kCsv, kJson };
 
@@ -29,7 +31,11 @@ struct CommandLine {
     std::string savePath;
     std::string labelsPath;
     std::string plotPath;
-    std::vector<std::string> files;  // "-" is standard input
+    bool recursive = false;               // folder arguments: their subfolders too
+    std::string outputDir;                // --output-dir: one file per input and kind below it
+    std::vector<OutputKind> outputKinds;  // --outputs
+    std::string stdinName;                // --name: standard input as shown and named in outputs
+    std::vector<std::string> files;  // "-" is standard input; a folder stands for its files
 };
 
 // Parses argv[1..]. On a usage error returns false and sets `error` to one line.

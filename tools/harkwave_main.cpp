@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
 #include "command_line.h"
+#include "input_result.h"
 #include "label_track.h"
 #include "pcm_input.h"
 #include "platform.h"
@@ -20,6 +22,12 @@
 #include "reported_seconds.h"
 #include "host/stretch_recorder.h"
 #include "results/result_file_writer.h"
+#include "run/file_workers.h"
+#include "run/input_list.h"
+#include "run/interrupt.h"
+#include "run/output_naming.h"
+#include "run/terminal_text.h"
+#include "safe_file/safe_file.h"
 #include "stream_analysis.h"
 #include "svg_timeline.h"
 
@@ -36,7 +44,7 @@ constexpr unsigned kMaxAutoThreads = 16;
 const char kSampleFileName[] = "harkwave-sample.wav";
 
 void Complain(const std::string& subject, const std::string& text) {
-    std::fprintf(stderr, "harkwave: %s: %s\n", subject.c_str(), text.c_str());
+    std::fprintf(stderr, "harkwave: %s: %s\n", TerminalSafe(subject).c_str(), TerminalSafe(text).c_str());
 }
 
 bool Readable(const std::string& path) {
@@ -67,30 +75,133 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
     return std::fclose(f) == 0 && ok;
 }
 
-std::string DisplayName(const std::string& file) { return file == "-" ? "(standard input)" : file; }
+// What the run knows of one input once its work is done: what every output
+// needs (the InputResult) and how the input fared. Filled on a worker thread,
+// written on the main thread in argument order.
+struct InputOutcome {
+    InputResult result;
+    bool failed = false;   // could not be analysed: exit status 1
+    bool skipped = false;  // found in a folder, holds no audio
+    bool lostSeconds = false;  // reported, but with seconds missing: exit status 1
+    std::vector<std::string> messages;  // standard error lines, when not printed at once
+    // features: the rows not printed at once
+    std::vector<SecondResult> featureSeconds;
+};
+
+// Where an input's standard error lines go: at once when the input is the
+// only one in work, else kept for its turn so that lines stay in order.
+class Messages {
+public:
+    Messages(bool live, std::vector<std::string>& kept) : live_(live), kept_(kept) {}
+    void Say(const std::string& subject, const std::string& text) {
+        // The text may quote the name too (a conversion command).
+        const std::string line = "harkwave: " + TerminalSafe(subject) + ": " + TerminalSafe(text) + "\n";
+        if (live_) {
+            std::fputs(line.c_str(), stderr);
+        } else {
+            kept_.push_back(line);
+        }
+    }
+
+    // A line of its own, already safe for the terminal.
+    void Line(const std::string& text) {
+        if (live_) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+        } else {
+            kept_.push_back(text + "\n");
+        }
+    }
+
+private:
+    bool live_;
+    std::vector<std::string>& kept_;
+};
+
+// How one input's work is cut.
+struct InputPlan {
+    unsigned threads = 1;
+    bool readAhead = false;
+    bool live = true;       // messages, feature rows and the progress bar at once
+    bool progress = false;
+};
 
 // Writes the report in the chosen form plus the files asked for. False when one
 // of those files could not be written.
-bool EmitReport(const CommandLine& line, const ReportSource& source, const std::vector<Segment>& store,
-                const std::vector<ReportedSecond>& seconds) {
+bool EmitReport(const CommandLine& line, const InputResult& result) {
+    ReportSource source;
+    source.name = TerminalSafe(result.name);
+    source.hasFormat = result.fromAudio;
+    source.format = result.source.analysed;
+    source.audioSeconds = result.audioSeconds;
     switch (line.output) {
-        case OutputForm::kCsv: WriteCsvReport(stdout, seconds); break;
-        case OutputForm::kJson: WriteJsonReport(stdout, source, seconds); break;
-        case OutputForm::kSummary: WriteSummaryReport(stdout, source, seconds); break;
+        case OutputForm::kCsv: WriteCsvReport(stdout, result.calls); break;
+        case OutputForm::kJson: {
+            ReportSource json = source;
+            json.name = result.name;  // JsonString escapes it
+            WriteJsonReport(stdout, json, result.calls);
+            break;
+        }
+        case OutputForm::kSummary: WriteSummaryReport(stdout, source, result.calls); break;
     }
     std::fflush(stdout);
     bool ok = true;
-    if (!line.savePath.empty() && !WriteResultFile(line.savePath.c_str(), store)) {
+    if (!line.savePath.empty() && !WriteResultFile(line.savePath.c_str(), result.store)) {
         Complain(line.savePath, "cannot write the result file");
         ok = false;
     }
-    if (!line.labelsPath.empty() && !WriteTextFile(line.labelsPath, FormatLabelTrack(seconds))) {
+    if (!line.labelsPath.empty() && !WriteTextFile(line.labelsPath, FormatLabelTrack(result.calls))) {
         Complain(line.labelsPath, "cannot write the label track");
         ok = false;
     }
-    if (!line.plotPath.empty() && !WriteTextFile(line.plotPath, FormatSvgTimeline(source.name, seconds))) {
+    if (!line.plotPath.empty() && !WriteTextFile(line.plotPath, FormatSvgTimeline(result.name, result.calls))) {
         Complain(line.plotPath, "cannot write the picture");
         ok = false;
+    }
+    return ok;
+}
+
+std::string CallsTable(const std::vector<ReportedSecond>& calls) {
+    std::string text = "time,value\n";
+    char row[64];
+    for (const ReportedSecond& c : calls) {
+        std::snprintf(row, sizeof row, "%" PRId64 ",%" PRId32 "\n", c.time, c.value);
+        text += row;
+    }
+    return text;
+}
+
+// One input's files below --output-dir. False when one could not be written.
+bool WriteOutputFiles(const CommandLine& line, const InputResult& result) {
+    std::string error;
+    if (!MakeOutputFolders(line.outputDir, result.outputStem, error)) {
+        Complain(result.name, error);
+        return false;
+    }
+    bool ok = true;
+    for (OutputKind kind : line.outputKinds) {
+        const std::string path = OutputPath(line.outputDir, result.outputStem, kind);
+        std::string text;
+        switch (kind) {
+            case OutputKind::kResult:
+                if (!ResultFileCanHold(result.store)) {
+                    Complain(path, "cannot write: the result file format cannot hold these results");
+                    ok = false;
+                    continue;
+                }
+                text = FormatResultFile(result.store);
+                break;
+            case OutputKind::kLabels: text = FormatLabelTrack(result.calls); break;
+            case OutputKind::kPlot: text = FormatSvgTimeline(result.name, result.calls); break;
+            case OutputKind::kCalls: text = CallsTable(result.calls); break;
+            default:
+                Complain(path, std::string("cannot write: no writer for '") + OutputKindName(kind) + "' yet");
+                ok = false;
+                continue;
+        }
+        if (!WriteFileSafely(path, text, error)) {
+            Complain(path, "cannot write: " + error);
+            ok = false;
+        }
     }
     return ok;
 }
@@ -99,25 +210,37 @@ const char kFeaturesHeader[] =
     "second,meanZeroCrossings,meanThresholdCrossings,meanPeriodicity,agreementRatio,meanMagnitude,"
     "quietRatio,aperiodicRatio,classId,confidence\n";
 
-// Prints the seconds completed so far as feature rows and takes them out of
-// the analyzer, so that memory stays constant and rows appear as they come.
-void DrainFeatureRows(CAudioAnalyzer& analyzer, uint64_t& nextSecond) {
-    size_t n = std::min(analyzer.secondResults.size(), analyzer.secondFeatureLog.size());
-    for (size_t i = 0; i < n; ++i) {
-        const SecondFeatures& f = analyzer.secondFeatureLog[i];
+void WriteFeatureRows(const std::vector<SecondResult>& results, const std::vector<SecondFeatures>& features,
+                      size_t count, uint64_t& nextSecond) {
+    for (size_t i = 0; i < count; ++i) {
         std::fprintf(stdout, "%" PRIu64, nextSecond++);
-        for (double v : f) std::fprintf(stdout, ",%.17g", v);
-        std::fprintf(stdout, ",%" PRId32 ",%.17g\n", analyzer.secondResults[i].classId,
-                     analyzer.secondResults[i].confidence);
+        for (double v : features[i]) std::fprintf(stdout, ",%.17g", v);
+        std::fprintf(stdout, ",%" PRId32 ",%.17g\n", results[i].classId, results[i].confidence);
     }
-    analyzer.secondResults.erase(analyzer.secondResults.begin(), analyzer.secondResults.begin() + static_cast<std::ptrdiff_t>(n));
-    analyzer.secondFeatureLog.erase(analyzer.secondFeatureLog.begin(),
-                                    analyzer.secondFeatureLog.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-// analyze or features on one input. False when it could not be analysed.
-bool AnalyzeInput(const CommandLine& line, const std::string& file) {
-    const std::string name = DisplayName(file);
+// Takes the seconds completed so far out of the analyzer, so that memory
+// stays constant: printed as feature rows at once, or kept for the input's turn.
+void DrainFeatureRows(CAudioAnalyzer& analyzer, bool live, uint64_t& nextSecond, InputOutcome& outcome) {
+    const size_t n = std::min(analyzer.SecondResults().size(), analyzer.SecondFeatureLog().size());
+    if (live) {
+        WriteFeatureRows(analyzer.SecondResults(), analyzer.SecondFeatureLog(), n, nextSecond);
+    } else {
+        outcome.featureSeconds.insert(outcome.featureSeconds.end(), analyzer.SecondResults().begin(),
+                                      analyzer.SecondResults().begin() + static_cast<std::ptrdiff_t>(n));
+        outcome.result.features.insert(outcome.result.features.end(), analyzer.SecondFeatureLog().begin(),
+                                       analyzer.SecondFeatureLog().begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    analyzer.DropCompletedSeconds(n);
+}
+
+// analyze or features on one input.
+void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, InputOutcome& outcome) {
+    InputResult& result = outcome.result;
+    result.name = run.name;
+    result.outputStem = run.outputStem;
+    result.fromAudio = true;
+    Messages messages(plan.live, outcome.messages);
     PcmInput input;
     std::string error;
     PcmInputOptions inputOptions;
@@ -125,12 +248,18 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     inputOptions.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
     inputOptions.stream = line.stream;
     inputOptions.convert = line.convert;
-    if (!input.Open(file, inputOptions, error)) {
-        Complain(name, error);
-        return false;
+    if (!input.Open(run.path, inputOptions, error)) {
+        if (run.inFolder && input.HoldsNoAudio()) {
+            outcome.skipped = true;
+            return;
+        }
+        messages.Say(run.name, error);
+        outcome.failed = true;
+        return;
     }
-    if (input.Description().converted) std::fprintf(stderr, "%s\n", ConversionLine(name, input.Description()).c_str());
-    if (!input.HeaderWarning().empty()) Complain(name, "warning: " + input.HeaderWarning());
+    if (input.Description().converted) messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
+    if (!input.HeaderWarning().empty()) messages.Say(run.name, "warning: " + input.HeaderWarning());
+    result.source = input.Description();
     const PcmFormat format = input.Format();
     const bool features = line.command == Command::kFeatures;
 
@@ -139,28 +268,34 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
     StretchRecorder recorder;
     recorder.SetSmoothing(line.smooth);
     recorder.BeginStretch(analyzer, 0);
-    ProgressBar progress(stderr, !line.quiet && IsTerminal(stderr), input.ExpectedBytes(), SecondBytes(format));
+    ProgressBar progress(stderr, plan.progress && !line.quiet && IsTerminal(stderr), input.ExpectedBytes(),
+                         SecondBytes(format));
     StreamAnalysisOptions options;
     options.blockBytes = line.blockBytes;
-    options.threads = line.threads == 0 ? std::min(UsableCpuCount(), kMaxAutoThreads) : line.threads;
-    // A second CPU reads ahead for a single analysing thread; on one CPU it would only take turns.
-    options.readAhead = options.threads == 1 && UsableCpuCount() > 1;
+    options.threads = plan.threads;
+    options.readAhead = plan.readAhead;
     options.keepFeatures = features;
     options.progress = [&progress](uint64_t done) { progress.Update(done); };
     double engineSeconds = 0.0;
     if (line.stats) options.engineSeconds = &engineSeconds;
     uint64_t nextSecond = 0;
     if (features) {
-        std::fputs(kFeaturesHeader, stdout);
-        options.secondsReady = [&nextSecond](CAudioAnalyzer& a) { DrainFeatureRows(a, nextSecond); };
+        if (plan.live) std::fputs(kFeaturesHeader, stdout);
+        options.secondsReady = [&](CAudioAnalyzer& a) { DrainFeatureRows(a, plan.live, nextSecond, outcome); };
     } else {
         options.secondsReady = [&recorder](CAudioAnalyzer& a) { recorder.TakeCompleted(a); };
     }
+    // Ctrl-C ends the input here: what was read is analysed, the rest is not read.
+    const PcmRead read = [&input](void* buffer, size_t n) -> size_t {
+        if (Interrupted()) return 0;
+        ReadingScope reading;
+        return input.Read(buffer, n);
+    };
     const auto start = std::chrono::steady_clock::now();
-    uint64_t bytes = AnalyzeStream(
-        analyzer, format, [&input](void* buffer, size_t n) { return input.Read(buffer, n); }, options);
+    uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();
+    result.interrupted = Interrupted();
     if (line.stats) {
         double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
         char text[200];
@@ -169,51 +304,131 @@ bool AnalyzeInput(const CommandLine& line, const std::string& file) {
                       audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
                       options.threads > 1 ? "s" : options.readAhead ? " and one reading ahead" : "", engineSeconds, options.threads == 1 ? "" : " summed over them",
                       seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
-        Complain(name, text);
+        messages.Say(run.name, text);
     }
-    if (input.ReadFailed()) {
-        Complain(name, "read error after " + std::to_string(bytes) + " bytes");
-        return false;
+    // A read that Ctrl-C cut short is the end of the input, not an error.
+    if (input.ReadFailed() && !result.interrupted) {
+        messages.Say(run.name, "read error after " + std::to_string(bytes) + " bytes");
+        outcome.failed = true;
+        return;
     }
-    if (!input.EndWarning().empty()) Complain(name, "warning: " + input.EndWarning());
+    if (!input.EndWarning().empty() && !result.interrupted) messages.Say(run.name, "warning: " + input.EndWarning());
+    result.audioSeconds = static_cast<double>(bytes / (2 * static_cast<uint64_t>(format.channels))) /
+                          static_cast<double>(format.sampleRate);
+    if (result.interrupted) {
+        char text[120];
+        std::snprintf(text, sizeof text, "interrupted after %.2f s of audio; reporting what was read",
+                      result.audioSeconds);
+        messages.Say(run.name, text);
+    }
+    if (features) return;
 
-    if (features) {
-        std::fflush(stdout);
-        return true;
-    }
     recorder.EndStretch(analyzer);
     // Seconds the store could not take (out of memory) are missing from
     // every output: say which, and fail.
-    bool stored = true;
     for (const SecondSpan& lost : recorder.TakeLost()) {
-        Complain(name, "seconds " + std::to_string(lost.startSecond) + " to " + std::to_string(lost.stopSecond - 1) +
-                           " could not be stored (out of memory) and are missing from the results");
-        stored = false;
+        messages.Say(run.name, "seconds " + std::to_string(lost.startSecond) + " to " +
+                                   std::to_string(lost.stopSecond - 1) +
+                                   " could not be stored (out of memory) and are missing from the results");
+        outcome.lostSeconds = true;
     }
     ReportCollector collector;
     recorder.Report(&collector, 0);
-
-    ReportSource source;
-    source.name = name;
-    source.hasFormat = true;
-    source.format = format;
-    source.audioSeconds = static_cast<double>(bytes / (2 * static_cast<uint64_t>(format.channels))) /
-                          static_cast<double>(format.sampleRate);
-    return EmitReport(line, source, recorder.Store(), collector.seconds) && stored;
+    result.calls = std::move(collector.seconds);
+    result.store = recorder.Store();
 }
 
-bool ReportFile(const CommandLine& line, const std::string& file) {
-    if (!Readable(file)) {
-        Complain(file, "cannot open the result file");
-        return false;
+void ReportFile(const RunInput& run, InputOutcome& outcome) {
+    InputResult& result = outcome.result;
+    result.name = run.name;
+    result.outputStem = run.outputStem;
+    if (!Readable(run.path)) {
+        outcome.messages.push_back("harkwave: " + TerminalSafe(run.name) + ": cannot open the result file\n");
+        outcome.failed = true;
+        return;
     }
     CAudioAnalyzer analyzer;
-    analyzer.LoadResultFile(file.c_str());
+    analyzer.LoadResultFile(run.path.c_str());
     ReportCollector collector;
     analyzer.ReportSegments(&collector, 0);
-    ReportSource source;
-    source.name = file;
-    return EmitReport(line, source, analyzer.Segments(), collector.seconds);
+    result.calls = std::move(collector.seconds);
+    result.store = analyzer.Segments();
+}
+
+// The writing side of one input, on the main thread in argument order. False
+// when something could not be written.
+bool WriteOutcome(const CommandLine& line, bool live, InputOutcome& outcome) {
+    for (const std::string& message : outcome.messages) std::fputs(message.c_str(), stderr);
+    if (outcome.failed || outcome.skipped) return true;
+    if (line.command == Command::kFeatures) {
+        if (!live) {
+            // Analysed while another input had its turn: the rows were kept.
+            std::fputs(kFeaturesHeader, stdout);
+            uint64_t next = 0;
+            WriteFeatureRows(outcome.featureSeconds, outcome.result.features, outcome.featureSeconds.size(), next);
+        }
+        std::fflush(stdout);
+        return true;
+    }
+    bool ok = EmitReport(line, outcome.result);
+    if (!line.outputDir.empty() && !WriteOutputFiles(line, outcome.result)) ok = false;
+    return ok;
+}
+
+// One worker per input up to the CPUs (or --threads); a single input gets
+// them all, split over its whole seconds.
+InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers) {
+    const unsigned cpus = UsableCpuCount();
+    const unsigned budget = line.threads == 0 ? cpus : line.threads;
+    InputPlan plan;
+    if (inputs <= 1 || workers <= 1) {
+        plan.threads = line.threads == 0 ? std::min(budget, kMaxAutoThreads) : budget;
+        plan.live = true;
+        plan.progress = inputs <= 1;
+    } else {
+        plan.threads = std::max(1u, std::min(budget / workers, kMaxAutoThreads));
+        plan.live = false;
+        plan.progress = false;
+    }
+    // A spare CPU reads ahead for a single analysing thread; without one it would only take turns.
+    plan.readAhead = plan.threads == 1 && workers * 2 <= cpus;
+    return plan;
+}
+
+// Refuses a run whose --output-dir names would collide, before anything is
+// analysed. Files from folders that hold no audio do not count.
+bool CheckOutputNames(const CommandLine& line, const std::vector<RunInput>& inputs) {
+    if (line.outputDir.empty()) return true;
+    for (const RunInput& input : inputs) {
+        if (input.outputStem.empty()) {
+            std::fputs("harkwave: --output-dir needs --name NAME for standard input\n", stderr);
+            return false;
+        }
+    }
+    std::vector<StemClash> clashes = FindStemClashes(inputs, {});
+    if (clashes.empty()) return true;
+    // Only inputs that take part in a clash are probed.
+    std::vector<bool> counts(inputs.size(), true);
+    for (const StemClash& clash : clashes) {
+        for (size_t index : {clash.first, clash.second}) {
+            if (!inputs[index].inFolder) continue;
+            PcmInput probe;
+            std::string error;
+            PcmInputOptions options;
+            options.raw = line.raw;
+            options.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
+            if (!probe.Open(inputs[index].path, options, error) && probe.HoldsNoAudio()) counts[index] = false;
+        }
+    }
+    clashes = FindStemClashes(inputs, counts);
+    for (const StemClash& clash : clashes) {
+        std::fprintf(stderr,
+                     "harkwave: %s and %s would write the same files in %s (%s.*); give the folder that holds "
+                     "both, or analyse them in separate runs\n",
+                     TerminalSafe(inputs[clash.first].name).c_str(), TerminalSafe(inputs[clash.second].name).c_str(),
+                     TerminalSafe(line.outputDir).c_str(), TerminalSafe(inputs[clash.first].outputStem).c_str());
+    }
+    return clashes.empty();
 }
 
 int Run(int argc, char** argv) {
@@ -221,7 +436,7 @@ int Run(int argc, char** argv) {
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) {
-        std::fprintf(stderr, "harkwave: %s\nRun 'harkwave --help' for usage.\n", error.c_str());
+        std::fprintf(stderr, "harkwave: %s\nRun 'harkwave --help' for usage.\n", TerminalSafe(error).c_str());
         return kExitUsage;
     }
     if (line.help) {
@@ -240,19 +455,94 @@ int Run(int argc, char** argv) {
         }
         line.files.push_back(sample);
     }
-    int status = kExitOk;
-    for (const std::string& file : line.files) {
-        bool ok = false;
-        try {
-            ok = line.command == Command::kReport ? ReportFile(line, file) : AnalyzeInput(line, file);
-        } catch (const std::exception& e) {
-            Complain(DisplayName(file), std::string("failed: ") + e.what());
+    InstallInterruptHandler();
+    const bool report = line.command == Command::kReport;
+    InputList list;
+    if (report) {
+        for (const std::string& file : line.files) {
+            RunInput input;
+            input.path = input.name = file;
+            input.outputStem = ExpandInputs({file}, false, std::string()).inputs.front().outputStem;
+            list.inputs.push_back(input);
         }
-        if (!ok) status = kExitFileFailed;
+    } else {
+        list = ExpandInputs(line.files, line.recursive, line.stdinName);
+    }
+    if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty()) && list.inputs.size() > 1) {
+        std::fputs("harkwave: --save, --labels and --plot take the results of one input; this run has " , stderr);
+        std::fprintf(stderr, "%zu (use --output-dir OUT --outputs KIND,...)\n", list.inputs.size());
+        return kExitUsage;
+    }
+    if (!CheckOutputNames(line, list.inputs)) return kExitUsage;
+
+    int status = kExitOk;
+    for (const std::string& problem : list.problems) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(problem).c_str());
+        status = kExitFileFailed;
+    }
+    const size_t count = list.inputs.size();
+    const unsigned cpus = UsableCpuCount();
+    const unsigned budget = line.threads == 0 ? cpus : line.threads;
+    const unsigned workers = static_cast<unsigned>(std::min<size_t>(std::max(1u, budget), std::max<size_t>(count, 1)));
+    const InputPlan plan = PlanFor(line, count, workers);
+
+    FileWorkOptions work;
+    work.count = count;
+    work.workers = workers;
+    work.window = 2 * static_cast<size_t>(workers);
+    work.stop = [] { return Interrupted(); };
+    std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
+    size_t skipped = 0;
+    size_t analysed = 0;
+    const size_t delivered = RunFileWork(
+        work,
+        [&](size_t index) {
+            InputOutcome& outcome = slots[index % slots.size()];
+            outcome = InputOutcome();
+            try {
+                if (report) {
+                    ReportFile(list.inputs[index], outcome);
+                } else {
+                    AnalyzeInput(line, list.inputs[index], plan, outcome);
+                }
+            } catch (const std::exception& e) {
+                outcome.messages.push_back("harkwave: " + TerminalSafe(list.inputs[index].name) + ": failed: " +
+                                           e.what() + "\n");
+                outcome.failed = true;
+            }
+        },
+        [&](size_t index) {
+            InputOutcome& outcome = slots[index % slots.size()];
+            if (!WriteOutcome(line, plan.live, outcome)) status = kExitFileFailed;
+            if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
+            if (outcome.skipped) ++skipped;
+            if (!outcome.failed && !outcome.skipped) ++analysed;
+            outcome = InputOutcome();  // frees the slot's memory
+        });
+
+    if (skipped > 0 || list.otherEntries > 0) {
+        std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
+                     skipped + list.otherEntries, skipped + list.otherEntries == 1 ? "" : "s",
+                     list.otherEntries > 0 ? " or are not regular files" : "");
+    }
+    if (list.foldersNotEntered > 0) {
+        std::fprintf(stderr, "harkwave: %zu subfolder%s not searched; --recursive analyses %s too\n",
+                     list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
+                     list.foldersNotEntered == 1 ? "it" : "them");
+    }
+    if (count > 0 && analysed == 0 && skipped == count) {
+        std::fputs("harkwave: no audio file found\n", stderr);
+        status = kExitFileFailed;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fputs("harkwave: cannot write to standard output\n", stderr);
         status = kExitFileFailed;
+    }
+    if (Interrupted()) {
+        if (delivered < count)
+            std::fprintf(stderr, "harkwave: interrupted; %zu input%s not analysed\n", count - delivered,
+                         count - delivered == 1 ? "" : "s");
+        return kExitInterrupted;
     }
     return status;
 }

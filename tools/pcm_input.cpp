@@ -77,6 +77,7 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
     }
     uint64_t size = 0;
     if (status == WavStatus::kNotWav && ((source_->Size(&size) && size == 0) || (!source_->CanSeek() && consumed.empty()))) {
+        holdsNoAudio_ = true;
         error = name == "-" ? "cannot analyse: nothing came on standard input" : "cannot analyse: an empty file";
         return false;
     }
@@ -88,6 +89,7 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
     const std::string refusal =
         "cannot analyse: " + what + "; " + kAcceptedText + "; convert it with: " + ConversionCommand(name, channels, rate);
     if (!DecodingAvailable()) {
+        holdsNoAudio_ = !wav;  // as far as this build can tell
         std::string missing;
         OpenAudioDecoder(*source_, std::string(), name, DecodeOptions(), missing);
         error = refusal + "; or: " + missing;
@@ -102,7 +104,12 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
         return false;
     }
     wav_.reset();
-    return OpenDecoded(name, options, std::move(consumed), error);
+    const bool opened = OpenDecoded(name, options, std::move(consumed), error);
+    // No container found in it, or one without sound (a picture): no audio.
+    holdsNoAudio_ = !opened && !wav && !source_->Failed() &&
+                    (error.find("not a file of any audio format") != std::string::npos ||
+                     error.find("holds no audio stream") != std::string::npos);
+    return opened;
 }
 
 bool PcmInput::OpenDecoded(const std::string& name, const PcmInputOptions& options, std::string consumed,

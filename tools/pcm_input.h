@@ -36,6 +36,10 @@ public:
     // cannot be analysed.
     bool Open(const std::string& name, const PcmInputOptions& options, std::string& error);
 
+    // After a failed Open: the input could be read but holds no audio at all
+    // (a picture, a text): a folder's run skips such files.
+    bool HoldsNoAudio() const { return holdsNoAudio_; }
+
     // What the engine gets: 16-bit interleaved PCM in this format.
     const PcmFormat& Format() const { return description_.analysed; }
     // What the input was, and whether it is converted.
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<AudioDecoder> decoder_;
     InputDescription description_;
     uint64_t expectedBytes_ = 0;
+    bool holdsNoAudio_ = false;
 };
 
 #endif
