@@ -19,6 +19,9 @@ constexpr size_t kChunkSeconds = 1;
 constexpr unsigned kMaxInFlightChunks = 64;
 // Below this, handing a block to the reading thread costs more than its copy.
 constexpr size_t kReadAheadBlockBytes = 64 * 1024;
+// A block buffer starts this small and doubles while the data fills it, so a
+// large --block-bytes costs memory only for input that is there.
+constexpr size_t kFirstBufferBytes = 64 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -60,6 +63,18 @@ size_t ReadFull(const PcmRead& read, unsigned char* buffer, size_t n) {
     return total;
 }
 
+// Reads up to `blockBytes` into `buffer`, growing it only as the data comes.
+size_t ReadBlock(const PcmRead& read, std::vector<int16_t>& buffer, size_t blockBytes) {
+    size_t total = 0;
+    size_t room = std::min(blockBytes, kFirstBufferBytes);
+    for (;;) {
+        if (buffer.size() * 2 < room) buffer.resize((room + 1) / 2);
+        total += ReadFull(read, reinterpret_cast<unsigned char*>(buffer.data()) + total, room - total);
+        if (total < room || room == blockBytes) return total;
+        room = blockBytes - room < room ? blockBytes : 2 * room;
+    }
+}
+
 void Configure(CAudioAnalyzer& analyzer, const PcmFormat& format, bool keepFeatures) {
     analyzer.Configure(InputFramesPerAnalysisFrame(format.sampleRate), format.channels);
     analyzer.KeepSecondFeatures(keepFeatures);
@@ -92,7 +107,7 @@ public:
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
 
-    void Request(unsigned char* buffer) {
+    void Request(std::vector<int16_t>* buffer) {
         if (!thread_.joinable()) {
             buffer_ = buffer;
             return;
@@ -107,7 +122,7 @@ public:
 
     // The requested block's bytes: blockBytes, or fewer at the end of the data.
     size_t Take() {
-        if (!thread_.joinable()) return ReadFull(read_, buffer_, blockBytes_);
+        if (!thread_.joinable()) return ReadBlock(read_, *buffer_, blockBytes_);
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return !requested_; });
         if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
@@ -120,12 +135,12 @@ private:
         for (;;) {
             changed_.wait(lock, [this] { return requested_ || stopping_; });
             if (!requested_) return;
-            unsigned char* buffer = buffer_;
+            std::vector<int16_t>* buffer = buffer_;
             lock.unlock();
             size_t got = 0;
             std::exception_ptr failure;
             try {
-                got = ReadFull(read_, buffer, blockBytes_);
+                got = ReadBlock(read_, *buffer, blockBytes_);
             } catch (...) {
                 failure = std::current_exception();  // the caller's Take rethrows it
             }
@@ -141,7 +156,7 @@ private:
     const size_t blockBytes_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    unsigned char* buffer_ = nullptr;
+    std::vector<int16_t>* buffer_ = nullptr;
     bool requested_ = false;
     bool stopping_ = false;
     size_t got_ = 0;
@@ -154,26 +169,25 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
     // int16_t storage keeps every block 16-bit aligned. Two blocks: the engine
     // analyses one while the reader fills the other.
     const bool twoBuffers = options.readAhead && options.blockBytes >= kReadAheadBlockBytes;
+    // They grow as the data fills them (ReadBlock).
     std::vector<int16_t> buffers[2];
-    buffers[0].resize((options.blockBytes + 1) / 2);
-    if (twoBuffers) buffers[1].resize(buffers[0].size());
     // Declared after the buffers, so that its thread stops before they go.
     BlockReader reader(read, options.blockBytes, twoBuffers);
     int current = 0;
-    reader.Request(reinterpret_cast<unsigned char*>(buffers[current].data()));
+    reader.Request(&buffers[current]);
     uint64_t total = 0;
     for (;;) {
         size_t got = reader.Take();
         if (got == 0) break;
         const bool last = got < options.blockBytes;
         const int next = twoBuffers ? 1 - current : current;
-        if (!last && twoBuffers) reader.Request(reinterpret_cast<unsigned char*>(buffers[next].data()));
+        if (!last && twoBuffers) reader.Request(&buffers[next]);
         Process(analyzer, buffers[current].data(), got, options.engineSeconds);
         if (options.secondsReady) options.secondsReady(analyzer);
         total += got;
         if (options.progress) options.progress(total);
         if (last) break;
-        if (!twoBuffers) reader.Request(reinterpret_cast<unsigned char*>(buffers[next].data()));
+        if (!twoBuffers) reader.Request(&buffers[next]);
         current = next;
     }
     return total;
