@@ -42,9 +42,13 @@ bool DecodingAvailable();
 // source that cannot seek (they are read again first); a seekable source is
 // read from its start. `name` is the file's name (its extension helps
 // probing). Null with a one-line reason when the input holds no audio that can
-// be decoded, or (without conversion) none the engine takes as stored.
+// be decoded, or (without conversion) none the engine takes as stored; then
+// `noAudio`, when given, tells whether the input holds no audio at all (no
+// format the libraries know, or no audio stream: a picture, a text) rather
+// than audio that could not be used.
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(ByteSource& source, std::string consumed, const std::string& name,
-                                               const DecodeOptions& options, std::string& error);
+                                               const DecodeOptions& options, std::string& error,
+                                               bool* noAudio = nullptr);
 
 // The target of conversion for an input rate and channel count.
 PcmFormat ConversionTarget(int64_t sampleRate, int64_t channels);

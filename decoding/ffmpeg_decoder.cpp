@@ -167,6 +167,7 @@ public:
     FfmpegDecoder(ByteSource& source, std::string consumed) : bytes_{source, std::move(consumed)} {}
 
     bool Open(const std::string& name, const DecodeOptions& options, std::string& error);
+    bool HoldsNoAudio() const { return noAudio_; }
 
     const InputDescription& Description() const override { return description_; }
     size_t Read(void* buffer, size_t n) override;
@@ -204,6 +205,7 @@ private:
     InputDescription description_;
     uint64_t expectedBytes_ = 0;
     std::string stopReason_;
+    bool noAudio_ = false;
 };
 
 bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, std::string& error) {
@@ -235,9 +237,18 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
     }
     format->pb = io_.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    int r = avformat_open_input(&format, name.c_str(), nullptr, nullptr);  // frees `format` when it fails
+    // Probing first tells a file of no known format from a damaged one.
+    const AVInputFormat* known = nullptr;
+    int r = av_probe_input_buffer2(io_.get(), &known, name.c_str(), nullptr, 0, 0);
+    if (r < 0 || !known) {
+        avformat_free_context(format);
+        noAudio_ = !bytes_.source.Failed();
+        error = "not a file of any audio format harkwave reads: " + ErrorText(r < 0 ? r : AVERROR_INVALIDDATA);
+        return false;
+    }
+    r = avformat_open_input(&format, name.c_str(), known, nullptr);  // frees `format` when it fails
     if (r < 0) {
-        error = "not a file of any audio format harkwave reads: " + ErrorText(r);
+        error = "a damaged " + ContainerName(known->name) + " file: " + ErrorText(r);
         return false;
     }
     format_.reset(format);
@@ -257,6 +268,7 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
     }
     const std::string container = ContainerName(format->iformat->name);
     if (stream_ < 0) {
+        noAudio_ = audioStreams == 0;
         if (audioStreams == 0) error = "this " + container + " file holds no audio stream";
         else
             error = "there is no audio stream " + std::to_string(options.stream) + " (the " + container +
@@ -502,9 +514,11 @@ size_t FfmpegDecoder::Read(void* buffer, size_t n) {
 bool DecodingAvailable() { return true; }
 
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(ByteSource& source, std::string consumed, const std::string& name,
-                                               const DecodeOptions& options, std::string& error) {
+                                               const DecodeOptions& options, std::string& error, bool* noAudio) {
     SilenceLibraries();
     auto decoder = std::make_unique<FfmpegDecoder>(source, std::move(consumed));
-    if (!decoder->Open(name, options, error)) return nullptr;
+    const bool opened = decoder->Open(name, options, error);
+    if (noAudio) *noAudio = !opened && decoder->HoldsNoAudio();
+    if (!opened) return nullptr;
     return decoder;
 }

@@ -104,12 +104,7 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
         return false;
     }
     wav_.reset();
-    const bool opened = OpenDecoded(name, options, std::move(consumed), error);
-    // No container found in it, or one without sound (a picture): no audio.
-    holdsNoAudio_ = !opened && !wav && !source_->Failed() &&
-                    (error.find("not a file of any audio format") != std::string::npos ||
-                     error.find("holds no audio stream") != std::string::npos);
-    return opened;
+    return OpenDecoded(name, options, std::move(consumed), error);
 }
 
 bool PcmInput::OpenDecoded(const std::string& name, const PcmInputOptions& options, std::string consumed,
@@ -117,8 +112,12 @@ bool PcmInput::OpenDecoded(const std::string& name, const PcmInputOptions& optio
     DecodeOptions decode;
     decode.stream = options.stream;
     decode.convert = options.convert;
-    decoder_ = OpenAudioDecoder(*source_, std::move(consumed), name == "-" ? std::string("pipe:") : name, decode, error);
+    bool noAudio = false;
+    decoder_ = OpenAudioDecoder(*source_, std::move(consumed), name == "-" ? std::string("pipe:") : name, decode, error,
+                                &noAudio);
     if (!decoder_) {
+        // No container found in it, or one without sound (a picture): no audio.
+        holdsNoAudio_ = noAudio && !source_->Failed();
         if (source_->Failed()) error = std::string("cannot read: ") + std::strerror(errno);
         else error = "cannot analyse: " + error;
         return false;

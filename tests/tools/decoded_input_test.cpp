@@ -70,6 +70,7 @@ Bytes ReadAll(PcmInput& input) {
 
 struct Opened {
     bool ok = false;
+    bool holdsNoAudio = false;
     std::string error;
     InputDescription description;
     Bytes pcm;
@@ -80,6 +81,7 @@ Opened OpenAndRead(const std::string& path, PcmInputOptions options = PcmInputOp
     Opened r;
     PcmInput input;
     r.ok = input.Open(path, options, r.error);
+    r.holdsNoAudio = input.HoldsNoAudio();
     if (!r.ok) return r;
     r.description = input.Description();
     r.pcm = ReadAll(input);
@@ -255,6 +257,11 @@ TEST_F(DecodedInput, AVideoFileGivesItsFirstAudioStreamOrTheOneAsked) {
     Opened image = OpenAndRead(picture);
     EXPECT_FALSE(image.ok);
     EXPECT_NE(image.error.find("no audio"), std::string::npos) << image.error;
+    EXPECT_TRUE(image.holdsNoAudio);
+    WriteBytes(dir_ + "/notes.txt", Bytes(300, 'a'));
+    EXPECT_TRUE(OpenAndRead(dir_ + "/notes.txt").holdsNoAudio);
+    // Audio that cannot be used is not "no audio".
+    EXPECT_FALSE(none.holdsNoAudio);
 }
 
 // Writes `file` into the FIFO `fifo` on its own thread.
@@ -320,6 +327,13 @@ TEST_F(DecodedInput, DamagedFilesFailClearlyOrStopWhereTheDamageIs) {
     WriteBytes(dir_ + "/noise.mp3", noise);
     Opened bad = OpenAndRead(dir_ + "/noise.mp3");
     EXPECT_FALSE(bad.ok);
+    // The header of a FLAC file and nothing after: a FLAC file, damaged.
+    Bytes header = FileBytes(Make(kSpeech, "", "header.flac"));
+    header.resize(8192 + 42);
+    for (size_t i = 42; i < header.size(); ++i) header[i] = 0;
+    WriteBytes(dir_ + "/header-only.flac", header);
+    Opened headerOnly = OpenAndRead(dir_ + "/header-only.flac");
+    EXPECT_FALSE(headerOnly.holdsNoAudio) << headerOnly.error;
     EXPECT_NE(bad.error.find("cannot analyse"), std::string::npos) << bad.error;
 
     // A FLAC file with its header intact and its frames overwritten halfway:
