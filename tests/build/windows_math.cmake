@@ -1,0 +1,46 @@
+# The engine's results must be the same bits on every platform, so the Windows
+# binaries that analyse may not compute with the platform's transcendental
+# functions: no x87 transcendental instruction (whose results differ from one
+# CPU and one C library to the next) and no import of a C library's cos, sin,
+# exp, log or pow family.
+#   cmake -DOBJDUMP=... -DBINARIES=a.dll;b.exe -P windows_math.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(x87 fsin fcos fsincos fptan fpatan f2xm1 fyl2x fyl2xp1)
+list(JOIN x87 "|" x87_pattern)
+set(functions cos sin tan acos asin atan atan2 sincos cosh sinh tanh exp exp2 expm1 log log2 log10 log1p pow cbrt hypot)
+set(failures "")
+foreach(binary IN LISTS BINARIES)
+  if(NOT EXISTS ${binary})
+    string(APPEND failures "${binary} is missing: build first\n")
+    continue()
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${binary} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    string(APPEND failures "${OBJDUMP} could not disassemble ${binary}\n")
+    continue()
+  endif()
+  string(REGEX MATCHALL "[\t ](${x87_pattern})[\t\n ]" found "${listing}")
+  list(LENGTH found count)
+  if(count GREATER 0)
+    list(TRANSFORM found STRIP)
+    list(REMOVE_DUPLICATES found)
+    string(APPEND failures "${binary} holds ${count} x87 transcendental instructions (${found})\n")
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -p ${binary} OUTPUT_VARIABLE dump)
+  # Import lines read "<hint> <name>" after a "DLL Name:" line.
+  string(REGEX MATCHALL "\n\t[0-9a-fA-F]+[\t ]+[0-9]+[\t ]+[A-Za-z_0-9]+" imports "${dump}")
+  foreach(line IN LISTS imports)
+    string(REGEX REPLACE ".*[\t ]([A-Za-z_0-9]+)$" "\\1" name "${line}")
+    foreach(function IN LISTS functions)
+      if(name MATCHES "^_?(${function})[fl]?$")
+        string(APPEND failures "${binary} imports ${name}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+list(LENGTH BINARIES count)
+message(STATUS "${count} Windows binaries compute without the platform's transcendental functions")
