@@ -9,27 +9,35 @@
 #include <new>
 
 #include "filter/audio_analysis_input_pin.h"
-#include "filter/sink_result_receiver.h"
+#include "filter/narrow_name.h"
+#include "filter/reported_calls.h"
+#include "filter/result_file_opening.h"
 #include "framework/pos_pass_thru.h"
 
 namespace {
 
-// Longest name or path, in characters or narrow bytes, terminator not counted.
+// Longest name, in characters, terminator not counted; its narrow form must
+// fit 260 bytes with the terminator.
 constexpr size_t kMaxNameLength = 260;
 constexpr int kNarrowBufferBytes = 260;
+// Longest result file path: 259 characters and the terminator.
+constexpr size_t kMaxPathLength = 259;
 // The type test reads the format block up to and including wBitsPerSample.
 constexpr ULONG kFormatBytesRead = offsetof(WAVEFORMATEX, wBitsPerSample) + sizeof(WORD);
 static_assert(kFormatBytesRead == 16, "the type test reads 16 bytes of WAVEFORMATEX");
 
-HRESULT ResultOfSystemError(DWORD error) {
-    return static_cast<HRESULT>(0x80070000u | (error & 0xFFFFu));
-}
+// Keeps the filter alive while the host's code runs: a sink may drop the
+// host's last reference.
+class FilterReference {
+public:
+    explicit FilterReference(IUnknown* owner) : held(owner) { held->AddRef(); }
+    ~FilterReference() { held->Release(); }
+    FilterReference(const FilterReference&) = delete;
+    FilterReference& operator=(const FilterReference&) = delete;
 
-// The text in the narrow code page, terminator included, within 260 bytes.
-// Characters without a narrow form become the default character.
-bool ToNarrow(LPCWSTR text, char (&narrow)[kNarrowBufferBytes]) {
-    return WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, kNarrowBufferBytes, nullptr, nullptr) != 0;
-}
+private:
+    IUnknown* const held;
+};
 
 }  // namespace
 
@@ -46,7 +54,7 @@ CAudioAnalysisFilter::CAudioAnalysisFilter(IUnknown* outer, HRESULT* phr)
 }
 
 CAudioAnalysisFilter::~CAudioAnalysisFilter() {
-    if (resultFile != INVALID_HANDLE_VALUE) CloseHandle(resultFile);
+    resultFile.Reset();
     analyzer.reset();
     inputPin.reset();
     positionPassThru.reset();
@@ -122,9 +130,11 @@ HRESULT CAudioAnalysisFilter::ReceiveSample(IMediaSample* sample) {
 HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::SetName(LPCWSTR name) {
     if (!name) return E_POINTER;
     if (std::wcslen(name) > kMaxNameLength) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-    // Checked before storing, so a failed call keeps the previous name.
-    char narrow[kNarrowBufferBytes];
-    if (!ToNarrow(name, narrow)) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+    // Checked before storing, so a failed call keeps the previous name. A
+    // name whose narrow form would differ from it has none.
+    if (!HasExactNarrowForm(name, GetACP(), kNarrowBufferBytes)) {
+        return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+    }
     std::unique_ptr<std::wstring> copy;
     try {
         copy.reset(new std::wstring(name));
@@ -151,39 +161,40 @@ HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetName(LPWSTR buffer) {
 HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::OpenResultFile(LPCWSTR path) {
     if (!path) return E_POINTER;
     if (!analyzer) return E_FAIL;
-    char narrow[kNarrowBufferBytes];
-    if (!ToNarrow(path, narrow)) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+    if (std::wcslen(path) > kMaxPathLength) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
 
-    CAutoLock guard(&receiveLock);
-    // Read while the old handle is still open: the reader shares writing.
-    analyzer->LoadResultFile(narrow);
-    if (resultFile != INVALID_HANDLE_VALUE) {
-        CloseHandle(resultFile);
-        resultFile = INVALID_HANDLE_VALUE;
+    CAutoLock opening(&resultFileLock);
+    OpenedResultFile opened;
+    const HRESULT hr = OpenNamedResultFile(path, resultFile.Get(), &opened);
+    if (FAILED(hr)) return hr;
+    UniqueHandle previous;
+    {
+        CAutoLock guard(&receiveLock);
+        analyzer->ReplaceSegments(std::move(opened.segments));
+        if (!opened.alreadyHeld) {
+            previous = std::move(resultFile);
+            resultFile = std::move(opened.held);
+        }
+        ClearLastSampleTimes();
     }
-    // Held for writing, others may read: the contents are the user's stored
-    // results and stay as they are (no truncation).
-    HANDLE file = CreateFileA(narrow, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return error == 0 ? E_FAIL : ResultOfSystemError(error);
-    }
-    resultFile = file;
-    ClearLastSampleTimes();
-    return S_OK;
+    return S_OK;  // the previous file closes here, outside the lock
 }
 
 HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::ReportResults() {
-    CAutoLock guard(&receiveLock);
-    if (!configured || !analyzer) return S_OK;
-    analyzer->SmoothClasses();
-    if (resultSink) {
-        CSinkResultReceiver receiver(resultSink);
-        analyzer->ReportSegments(&receiver, sinkCookie);
-    } else {
-        analyzer->ReportSegments(nullptr, sinkCookie);
+    CReportedCalls calls;
+    IAnalysisResultSink* sink = nullptr;
+    {
+        CAutoLock guard(&receiveLock);
+        if (!configured || !analyzer) return S_OK;
+        analyzer->SmoothClasses();
+        analyzer->MergeSegments();
+        // Without a sink the walk would make no calls: the merge is all.
+        if (!resultSink) return S_OK;
+        if (!calls.Collect(analyzer->Segments(), sinkCookie)) return E_OUTOFMEMORY;
+        sink = resultSink;
     }
+    FilterReference keepAlive(GetOwner());
+    calls.Deliver(sink);
     return S_OK;
 }
 
@@ -192,8 +203,10 @@ HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetLastSegment(Segment** segment
     *segment = nullptr;
     if (!analyzer) return E_FAIL;
     CAutoLock guard(&receiveLock);
-    if (analyzer->segments.empty()) return E_FAIL;
-    *segment = &analyzer->segments.back();
+    // The host reads the record in place; the store hands out only const.
+    const std::vector<Segment>& store = analyzer->Segments();
+    if (store.empty()) return E_FAIL;
+    *segment = const_cast<Segment*>(&store.back());
     return S_OK;
 }
 
@@ -202,7 +215,7 @@ HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetSecondResults(std::vector<Sec
     if (!analyzer) return E_FAIL;
     CAutoLock guard(&receiveLock);
     try {
-        *list = analyzer->secondResults;
+        *list = analyzer->SecondResults();
     } catch (...) {
         return E_OUTOFMEMORY;
     }

@@ -5,6 +5,9 @@
 // Threads: the streaming thread delivers samples (ReceiveSample); the host
 // calls the control methods. Both sides take receiveLock around the analyzer
 // and the last-sample times, which the analyzer requires (it has no lock).
+// No lock is held while the filter calls out: the host's sink gets its calls
+// after the report was collected, and a result file is opened and read
+// before it is swapped in.
 #ifndef HARKWAVE_FILTER_AUDIO_ANALYSIS_FILTER_H
 #define HARKWAVE_FILTER_AUDIO_ANALYSIS_FILTER_H
 
@@ -13,6 +16,7 @@
 
 #include "analysis/audio_analyzer.h"
 #include "framework/base_filter.h"
+#include "filter/unique_handle.h"
 #include "framework/critical_section.h"
 #include "harkwave/harkwave.h"
 
@@ -62,12 +66,13 @@ private:
     void ClearLastSampleTimes() { lastSampleStart = lastSampleStop = 0; }
 
     std::unique_ptr<CAudioAnalyzer> analyzer;  // null if it could not be allocated
-    HANDLE resultFile = INVALID_HANDLE_VALUE;
+    UniqueHandle resultFile;  // swapped under receiveLock
     std::unique_ptr<std::wstring> storedName;  // null until a name is stored
     std::unique_ptr<CAudioAnalysisInputPin> inputPin;
     std::unique_ptr<CPosPassThru> positionPassThru;
     CCritSec filterLock;
     CCritSec receiveLock;
+    CCritSec resultFileLock;  // one OpenResultFile at a time; never inside receiveLock
     IAnalysisResultSink* resultSink = nullptr;  // not counted: the host's
     DWORD sinkCookie = 0;
     REFERENCE_TIME lastSampleStart = 0;

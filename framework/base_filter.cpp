@@ -115,7 +115,9 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::EnumPins(IEnumPins** pins) {
 }
 
 HRESULT STDMETHODCALLTYPE CBaseFilter::FindPin(LPCWSTR id, IPin** pin) {
-    if (!id || !pin) return E_POINTER;
+    if (!pin) return E_POINTER;
+    *pin = nullptr;
+    if (!id) return E_POINTER;
     CAutoLock guard(lock);
     for (int i = 0; i < GetPinCount(); ++i) {
         CBasePin* candidate = GetPin(i);

@@ -23,7 +23,8 @@ HRESULT STDMETHODCALLTYPE CEnumMediaTypes::NonDelegatingQueryInterface(REFIID ri
 
 HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) {
     if (!types) return E_POINTER;
-    if (count != 1 && !fetched) return E_POINTER;
+    // Without a count to report, only a single type may be asked for.
+    if (count > 1 && !fetched) return E_INVALIDARG;
     ULONG got = 0;
     while (got < count) {
         AM_MEDIA_TYPE mt = {};

@@ -20,7 +20,8 @@ HRESULT STDMETHODCALLTYPE CEnumPins::NonDelegatingQueryInterface(REFIID riid, vo
 
 HRESULT STDMETHODCALLTYPE CEnumPins::Next(ULONG count, IPin** pins, ULONG* fetched) {
     if (!pins) return E_POINTER;
-    if (count != 1 && !fetched) return E_POINTER;
+    // Without a count to report, only a single pin may be asked for.
+    if (count > 1 && !fetched) return E_INVALIDARG;
     ULONG got = 0;
     // Pins that could not be made (GetPin null) are passed over.
     while (got < count && position < filter->GetPinCount()) {

@@ -9,13 +9,20 @@ CRenderedInputPin::CRenderedInputPin(const wchar_t* objectName, CBaseFilter* own
     : CBaseInputPin(objectName, owningFilter, filterLock, phr, name) {}
 
 HRESULT STDMETHODCALLTYPE CRenderedInputPin::EndOfStream() {
-    CAutoLock guard(lock);
-    HRESULT hr = CheckStreaming();
-    if (hr != S_OK) return hr;
-    if (!atEndOfStream) {
-        atEndOfStream = true;
-        if (filter->IsRunning()) SendComplete();
+    bool notify = false;
+    {
+        CAutoLock guard(lock);
+        HRESULT hr = CheckStreaming();
+        if (hr != S_OK) return hr;
+        if (!atEndOfStream) {
+            atEndOfStream = true;
+            notify = filter->IsRunning() && !completeSent;
+            if (notify) completeSent = true;
+        }
     }
+    // The graph's event handling may take its own locks and wait for a state
+    // change on another thread, which needs the filter's lock.
+    if (notify) NotifyComplete();
     return S_OK;
 }
 
@@ -41,6 +48,10 @@ HRESULT CRenderedInputPin::Run(REFERENCE_TIME start) {
 void CRenderedInputPin::SendComplete() {
     if (completeSent) return;
     completeSent = true;
+    NotifyComplete();
+}
+
+void CRenderedInputPin::NotifyComplete() {
     filter->NotifyEvent(EC_COMPLETE, S_OK,
                         reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(filter)));
 }

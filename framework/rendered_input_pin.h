@@ -4,7 +4,8 @@
 // The first EndOfStream since activation marks the pin; if the filter runs at
 // that moment, EC_COMPLETE goes to the graph unless it went since the run
 // began. Every Run while marked sends it again, once for that run. Activation
-// and EndFlush clear the marks.
+// and EndFlush clear the marks. EndOfStream notifies the graph after
+// releasing the lock.
 #ifndef HARKWAVE_FRAMEWORK_RENDERED_INPUT_PIN_H
 #define HARKWAVE_FRAMEWORK_RENDERED_INPUT_PIN_H
 
@@ -22,7 +23,8 @@ public:
     HRESULT Run(REFERENCE_TIME start) override;
 
 private:
-    void SendComplete();
+    void SendComplete();    // once per run; the caller holds the lock
+    void NotifyComplete();  // EC_COMPLETE to the graph
 
     bool atEndOfStream = false;
     bool completeSent = false;

@@ -220,10 +220,23 @@ TEST_F(ControlTest, NamesUpTo260CharactersWithANarrowForm) {
     ASSERT_EQ(filter.control->GetName(name), S_OK);
     EXPECT_EQ(std::wstring(name), longest);
 
-    // A character without a narrow form becomes the default character.
-    EXPECT_EQ(filter.control->SetName(L"\u4e2d\u6587"), S_OK);
+}
+
+TEST_F(ControlTest, NamesWhoseNarrowFormDiffersAreRefusedAndThePreviousNameKept) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the cases are for code page 1252, not " << GetACP();
+    TestFilter filter;
+    wchar_t name[261] = {};
+    const std::wstring longest(259, L'n');
+    ASSERT_EQ(filter.control->SetName(longest.c_str()), S_OK);
+    // Look-alikes (best fit) and default characters would make another name.
+    for (const wchar_t* lossy : {L"\u4e2d\u6587", L"\u03a9mega", L"a\uff3cb"}) {
+        EXPECT_EQ(filter.control->SetName(lossy), kInvalidName) << GetACP();
+        ASSERT_EQ(filter.control->GetName(name), S_OK);
+        EXPECT_EQ(std::wstring(name), longest);
+    }
+    EXPECT_EQ(filter.control->SetName(L"caf\u00e9"), S_OK);
     ASSERT_EQ(filter.control->GetName(name), S_OK);
-    EXPECT_STREQ(name, L"\u4e2d\u6587");
+    EXPECT_STREQ(name, L"caf\u00e9");
 }
 
 class ResultFileTest : public ControlTest {
@@ -331,24 +344,23 @@ TEST_F(ResultFileTest, MissingFileIsCreatedEmpty) {
     EXPECT_EQ(filter.control->GetLastSegment(&segment), E_FAIL);
 }
 
-TEST_F(ResultFileTest, MissingFolderFailsAndKeepsTheSampleTimes) {
+TEST_F(ResultFileTest, MissingFolderFailsAndChangesNothing) {
     TestFilter filter;
     ASSERT_EQ(filter.control->OpenResultFile(Wide(path).c_str()), S_OK);
     SendTimedSample(filter, 0, 99);
     const std::string nowhere = folder + "\\missing\\results.txt";
     EXPECT_EQ(filter.control->OpenResultFile(Wide(nowhere).c_str()), kPathNotFound);
     EXPECT_EQ(LastSampleTime(filter), 99);
-    // The store was replaced by what the reader found: nothing.
-    Segment* segment = nullptr;
-    EXPECT_EQ(filter.control->GetLastSegment(&segment), E_FAIL);
-    // The earlier file was closed before the attempt.
+    ExpectStoreIsTheExample(filter);
+    // The earlier file is still held.
     HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
 }
 
-TEST_F(ResultFileTest, PathWithoutANarrowFormWithin260BytesChangesNothing) {
+TEST_F(ResultFileTest, PathOver259CharactersChangesNothing) {
     TestFilter filter;
     ASSERT_EQ(filter.control->OpenResultFile(Wide(path).c_str()), S_OK);
     const std::wstring tooLong = Wide(folder) + L"\\" + std::wstring(300, L'p');

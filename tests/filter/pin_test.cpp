@@ -70,6 +70,42 @@ TEST_F(PinTest, FilterAndPinDescribeThemselves) {
     EXPECT_EQ(setup->Unregister(), S_FALSE);
 }
 
+TEST_F(PinTest, EnumeratorsAndFindPinRefuseBadArgumentsWithoutHandingOutAnything) {
+    TestFilter filter;
+    // Without a fetched count only one item may be asked for; a refused call
+    // hands out nothing and does not move the enumerator.
+    struct Case {
+        ULONG count;
+        HRESULT pins;
+        HRESULT types;
+    };
+    const Case cases[] = {{0, S_OK, S_OK}, {2, E_INVALIDARG, E_INVALIDARG}, {7, E_INVALIDARG, E_INVALIDARG},
+                          {1, S_OK, S_FALSE}};
+    ComPtr<IEnumPins> pins;
+    ASSERT_EQ(filter.base->EnumPins(pins.Put()), S_OK);
+    ComPtr<IEnumMediaTypes> types;
+    ASSERT_EQ(filter.pin->EnumMediaTypes(types.Put()), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        IPin* got[8] = {};
+        EXPECT_EQ(pins->Next(c.count, got, nullptr), c.pins);
+        EXPECT_EQ(got[0] != nullptr, c.count == 1);
+        EXPECT_EQ(got[1], nullptr);
+        if (got[0]) {
+            EXPECT_EQ(got[0], filter.pin.Get());
+            got[0]->Release();
+        }
+        AM_MEDIA_TYPE* type[8] = {};
+        EXPECT_EQ(types->Next(c.count, type, nullptr), c.types);
+        EXPECT_EQ(type[0], nullptr);
+    }
+
+    IPin* found = reinterpret_cast<IPin*>(static_cast<uintptr_t>(0x1234));
+    EXPECT_EQ(filter.base->FindPin(nullptr, &found), E_POINTER);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(filter.base->FindPin(L"Input", nullptr), E_POINTER);
+}
+
 TEST_F(PinTest, AllInterfacesShareOneIdentityAndCount) {
     TestFilter filter;
     ComPtr<IUnknown> fromFilter;
