@@ -1,11 +1,6 @@
 #include "filter/result_file_opening.h"
 
-#include <fcntl.h>
-#include <io.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <new>
 
 #include "results/result_file_reader.h"
@@ -33,28 +28,26 @@ bool SameFile(HANDLE a, HANDLE b) {
            ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Reads the whole file behind reader (which this takes over) into segments.
-HRESULT ReadSegments(UniqueHandle reader, std::vector<Segment>* segments) {
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(reader.Get()), _O_RDONLY | _O_BINARY);
-    if (descriptor == -1) return E_FAIL;
-    reader.Release();  // the descriptor owns the handle now
-    std::FILE* stream = _fdopen(descriptor, "rb");
-    if (!stream) {
-        _close(descriptor);
-        return E_FAIL;
-    }
-    const std::unique_ptr<std::FILE, FileCloser> file(stream);
+// Reads the whole file behind reader into segments.
+HRESULT ReadSegments(HANDLE reader, std::vector<Segment>* segments) {
+    DWORD failure = 0;
+    const ResultTextRead read = [reader, &failure](char* buffer, size_t capacity) -> int64_t {
+        const DWORD ask = capacity > 0x10000000u ? 0x10000000u : static_cast<DWORD>(capacity);
+        DWORD got = 0;
+        if (!ReadFile(reader, buffer, ask, &got, nullptr)) {
+            failure = GetLastError();
+            return -1;
+        }
+        return got;
+    };
+    ResultFileNotes notes;
     try {
-        ReadResultStream(file.get(), *segments);
+        notes = ReadResultText(read, *segments);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
     // A read that failed part-way would pass for a shorter file.
-    if (std::ferror(file.get())) return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+    if (notes.readError) return failure ? HRESULT_FROM_WIN32(failure) : HRESULT_FROM_WIN32(ERROR_READ_FAULT);
     return S_OK;
 }
 
@@ -74,5 +67,5 @@ HRESULT OpenNamedResultFile(LPCWSTR path, HANDLE current, OpenedResultFile* open
         if (!reader.IsOpen()) reader.Reset(OpenForReading(path));
         if (!reader.IsOpen()) return LastSystemError();
     }
-    return ReadSegments(std::move(reader), &opened->segments);
+    return ReadSegments(reader.Get(), &opened->segments);
 }
