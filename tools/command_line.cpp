@@ -69,14 +69,14 @@ const char kAnalyzeHelp[] =
     "  for multiples of 11025 Hz, else 48000 Hz, and more than two channels mixed\n"
     "  to mono (the engine analyses the first channel only), with one line on\n"
     "  standard error.\n"
-    "  --stream N         the Nth audio stream, counted among the audio streams from 0\n"
-    "                     (ffmpeg's -map 0:a:N); default: the first\n"
-    "  --no-convert       refuse input that would need converting\n"
     "  FILE or FOLDER     a folder stands for the files in it, in byte order of\n"
     "                     their names; files that hold no audio are skipped and\n"
     "                     counted\n"
     "  --recursive        also the files in the folders' subfolders (symbolic links\n"
     "                     to folders are not followed)\n"
+    "  --stream N         the Nth audio stream, counted among the audio streams from 0\n"
+    "                     (ffmpeg's -map 0:a:N); default: the first\n"
+    "  --no-convert       refuse input that would need converting\n"
     "  --raw --rate R --channels C\n"
     "                     headerless 16-bit little-endian PCM, R 44100 or 48000, C 1 or 2\n"
     "  --block-bytes N    bytes per block handed to the analyser (default 1048576);\n"
@@ -97,6 +97,7 @@ const char kAnalyzeHelp[] =
     "\n"
     "Examples:\n"
     "  harkwave analyze talk.mp3\n"
+    "  harkwave analyze --recursive --output-dir out --outputs result,labels recordings/\n"
     "  ffmpeg -i talk.mp3 -f s16le -ac 2 -ar 44100 - | harkwave analyze --raw --rate 44100 --channels 2 -\n";
 
 const char kFeaturesHelp[] =

@@ -1,0 +1,46 @@
+# Installs the build into a staging folder (DESTDIR) with a prefix of its own
+# and checks that every file landed below that prefix, that the program and
+# its man page are there, and that the installed program runs.
+#   BUILD_DIR: the build tree; STAGE: a scratch folder
+cmake_minimum_required(VERSION 3.25)
+
+set(prefix /opt/harkwave-install-test)
+file(REMOVE_RECURSE ${STAGE})
+set(ENV{DESTDIR} ${STAGE})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}\n${err}")
+endif()
+
+file(GLOB_RECURSE installed LIST_DIRECTORIES false ${STAGE}/*)
+if(NOT installed)
+  message(FATAL_ERROR "nothing was installed")
+endif()
+foreach(path IN LISTS installed)
+  string(FIND "${path}" "${STAGE}${prefix}/" at)
+  if(NOT at EQUAL 0)
+    message(FATAL_ERROR "installed outside the prefix: ${path}")
+  endif()
+endforeach()
+foreach(required bin/harkwave share/man/man1/harkwave.1 share/harkwave/harkwave-sample.wav)
+  if(NOT EXISTS ${STAGE}${prefix}/${required})
+    message(FATAL_ERROR "not installed: ${prefix}/${required}\ninstalled: ${installed}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${STAGE}${prefix}/bin/harkwave --version OUTPUT_VARIABLE version RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT version MATCHES "^harkwave [0-9]")
+  message(FATAL_ERROR "the installed program does not run: ${rc} ${version}")
+endif()
+
+# The man page reads without a warning where groff is there to read it.
+find_program(GROFF groff)
+if(GROFF)
+  execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -z ${STAGE}${prefix}/share/man/man1/harkwave.1
+                  ERROR_VARIABLE warnings RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff finds fault with the man page:\n${warnings}")
+  endif()
+endif()
+file(REMOVE_RECURSE ${STAGE})
