@@ -327,7 +327,9 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
         error = stopReason_;
         return false;
     }
-    int64_t duration = st->duration != AV_NOPTS_VALUE ? av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q)
+    // In microseconds (AV_TIME_BASE_Q is a compound literal, which C++ lacks).
+    const AVRational microseconds{1, AV_TIME_BASE};
+    int64_t duration = st->duration != AV_NOPTS_VALUE ? av_rescale_q(st->duration, st->time_base, microseconds)
                                                       : format->duration;
     if (duration > 0)
         expectedBytes_ = static_cast<uint64_t>(av_rescale(duration, description_.analysed.sampleRate, AV_TIME_BASE)) *
