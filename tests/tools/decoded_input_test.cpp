@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -416,6 +417,49 @@ TEST_F(DecodedInput, ADamagedFileFailsAndTheOthersAreStillAnalysed) {
     EXPECT_EQ(r.out, std::string(expected.begin(), expected.end()));
     EXPECT_NE(r.err.find("broken.ogg: cannot analyse"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("speech.flac"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DecodedInput, TheProgramKeepsTheSecondsBeforeADecodingError) {
+    std::string flac = Make(kMusic, "", "x.flac");
+    Bytes damaged = FileBytes(flac);
+    for (size_t i = damaged.size() * 3 / 5; i < damaged.size(); ++i) damaged[i] = static_cast<unsigned char>(i * 37);
+    WriteBytes(dir_ + "/damaged.flac", damaged);
+    Ran whole = Harkwave(dir_, "features " + Quote(flac));
+    Ran cut = Harkwave(dir_, "features " + Quote(dir_ + "/damaged.flac"));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    EXPECT_NE(cut.err.find("damaged.flac: warning: decoding stopped after "), std::string::npos) << cut.err;
+    // Seconds do not depend on what follows them: the rows so far are the whole file's first rows.
+    size_t rows = static_cast<size_t>(std::count(cut.out.begin(), cut.out.end(), '\n'));
+    EXPECT_GE(rows, 3u) << cut.out;  // the header and two seconds at least
+    EXPECT_LT(cut.out.size(), whole.out.size());
+    EXPECT_EQ(whole.out.compare(0, cut.out.size(), cut.out), 0) << cut.out;
+    Ran report = Harkwave(dir_, "analyze --csv " + Quote(dir_ + "/damaged.flac"));
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(static_cast<size_t>(std::count(report.out.begin(), report.out.end(), '\n')), rows);
+}
+
+TEST_F(DecodedInput, FifosNamedOnTheCommandLineAreReadAsStreams) {
+    std::string mp3 = Make(kSpeech, "-ar 22050", "talk.mp3");
+    std::string wav24 = Make(kMusic, "-c:a pcm_s24le", "x24.wav");
+    std::string flac = Make(kSpeech, "", "speech.flac");
+    Ran expected = Harkwave(dir_, "features - ", "cat " + Quote(mp3));
+    Ran expected24 = Harkwave(dir_, "features - ", "cat " + Quote(wav24));
+    Ran expectedFlac = Harkwave(dir_, "features " + Quote(flac));
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    std::string one = dir_ + "/one", two = dir_ + "/two";
+    ASSERT_TRUE(Shell("mkfifo " + Quote(one) + " " + Quote(two)));
+    // Writers in the background; the run reads the FIFOs in argument order.
+    Ran r = Harkwave(dir_, "features " + Quote(one) + " " + Quote(flac) + " " + Quote(two),
+                     "(cat " + Quote(mp3) + " >" + Quote(one) + " & cat " + Quote(wav24) + " >" + Quote(two) +
+                         " & wait; true)");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected.out + expectedFlac.out + expected24.out);
+    EXPECT_NE(r.err.find(one + ": MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit"), std::string::npos) << r.err;
 }
 
 }  // namespace
