@@ -113,7 +113,7 @@ TEST(EmbeddedAudio, IsOpusInOgg) {
     // Two seconds of a 440 Hz tone, stereo at 44100 Hz, handed out in odd pieces.
     std::vector<int16_t> pcm(2 * 44100 * 2);
     for (size_t i = 0; i < pcm.size() / 2; ++i)
-        pcm[2 * i] = pcm[2 * i + 1] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 44100.0));
+        pcm[2 * i] = pcm[2 * i + 1] = static_cast<int16_t>(8000 * std::sin(2 * 3.141592653589793 * 440 * static_cast<double>(i) / 44100.0));
     size_t position = 0;
     std::string error;
     const std::string url = EmbeddedAudioUrl(
