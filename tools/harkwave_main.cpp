@@ -530,7 +530,8 @@ int Run(int argc, char** argv) {
                      list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
                      list.foldersNotEntered == 1 ? "it" : "them");
     }
-    if (count > 0 && analysed == 0 && skipped == count) {
+    // Folders that gave nothing to analyse (empty, or no audio in them).
+    if (analysed == 0 && skipped == count && !Interrupted()) {
         std::fputs("harkwave: no audio file found\n", stderr);
         status = kExitFileFailed;
     }

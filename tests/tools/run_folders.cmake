@@ -157,6 +157,13 @@ elseif(CASE STREQUAL "no-audio")
   if(NOT err MATCHES "skipped 1 file in the folders that hold no audio\nharkwave: no audio file found\n$")
     fail("standard error: ${err}")
   endif()
+  # An empty folder too.
+  file(MAKE_DIRECTORY ${WORK}/empty)
+  run(out err rc analyze ${WORK}/empty)
+  expect_rc("${rc}" 1 "${err}")
+  if(NOT err STREQUAL "harkwave: no audio file found\n" OR NOT out STREQUAL "")
+    fail("empty folder: ${out}\n${err}")
+  endif()
 elseif(CASE STREQUAL "name")
   # Standard input named with --name, in the summary and in the output's name.
   set(STDIN INPUT_FILE ${SIGNALS}/tone-44100-stereo.wav)

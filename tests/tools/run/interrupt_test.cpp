@@ -172,6 +172,31 @@ TEST_P(InterruptThreads, FirstInterruptReportsEverySecondRead) {
 // One analysing thread (a second one reads ahead) and several.
 INSTANTIATE_TEST_SUITE_P(Threads, InterruptThreads, ::testing::Values("1", "4"));
 
+TEST(Interrupt, InputsNotStartedAreLeftOut) {
+    // A file, then the stalled pipe, then a file that never starts.
+    const std::vector<unsigned char> first = SyntheticPcm(kRate, kChannels, 3.0, 5);
+    const std::vector<unsigned char> live = SyntheticPcm(kRate, kChannels, 6.0, 9);
+    const std::string firstPath = Scratch("first.raw");
+    std::FILE* f = std::fopen(firstPath.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(first.data(), 1, first.size(), f);
+    std::fclose(f);
+    const size_t sent = 2 * kSecondBytes + 1000;
+    const std::string expected = ReportOf(first, first.size()) + ReportOf(live, sent);
+
+    Child child({"analyze", "--csv", "--raw", "--rate", "44100", "--channels", "2", "--threads", "1", firstPath, "-",
+                 firstPath});
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.Write(live, sent));
+    child.WaitUntilDrained();
+    child.Interrupt();
+    EXPECT_EQ(child.ReadOutput(), expected);
+    EXPECT_EQ(child.Wait(), 130);
+    const std::string err = ReadFile(Scratch("stderr"));
+    EXPECT_NE(err.find("harkwave: interrupted; 1 input not analysed"), std::string::npos) << err;
+    std::remove(firstPath.c_str());
+}
+
 TEST(Interrupt, SecondInterruptEndsAtOnce) {
     // The result goes to a FIFO nobody reads: after the first SIGINT the run
     // reports, then waits to open it for ever; the second ends the wait.
