@@ -5,19 +5,33 @@
 
 #include <cstddef>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "gstreamer/analysis_conversion.h"
 #include "gstreamer/second_messages.h"
 #include "gstreamer/stretch_analysis.h"
 #include "results/result_file_writer.h"
+#include "safe_file/safe_file.h"
 
 GST_DEBUG_CATEGORY_STATIC(harkwave_debug);
 #define GST_CAT_DEFAULT harkwave_debug
 
+namespace {
+
+// The element's C++ state, allocated as one.
+struct Core {
+    StretchAnalysis analysis;
+    AnalysisConversion conversion;
+    std::vector<int16_t> converted;  // the analysed copy of the current buffer
+};
+
+}  // namespace
+
 // Two threads meet here: the streaming thread (buffers, caps, end of stream) and
 // the application's (flush-stop of a seek, state changes, properties).
-// Properties are guarded by the object lock; the analysis and the stretch's
-// timing by analysisLock. Messages are posted with neither lock held.
+// Properties are guarded by the object lock; the analysis, the conversion and
+// the stretch's timing by analysisLock. Messages are posted with neither lock held.
 struct _GstHarkwave {
     GstAudioFilter parent;
 
@@ -25,9 +39,9 @@ struct _GstHarkwave {
     gchar* resultFile;  // object lock; null: no file
 
     GMutex analysisLock;
-    StretchAnalysis* analysis;  // null only when it could not be allocated
-    GstClockTime stretchPts;    // timestamp of the stretch's first sample
-    GstClockTime nextPts;       // where the last buffer ended, for untimestamped ones
+    Core* core;               // null only when it could not be allocated
+    GstClockTime stretchPts;  // timestamp of the stretch's first sample
+    GstClockTime nextPts;     // where the last buffer ended, for untimestamped ones
 };
 
 G_DEFINE_TYPE(GstHarkwave, gst_harkwave, GST_TYPE_AUDIO_FILTER)
@@ -36,9 +50,11 @@ namespace {
 
 enum { PROP_0, PROP_FEATURES, PROP_RESULT_FILE };
 
+// Every raw audio format, rate, channel count and layout the audio library
+// converts. The stream passes through as it is; the engine analyses a
+// converted copy when it must.
 constexpr const char* kCaps =
-    "audio/x-raw, format = (string) S16LE, layout = (string) interleaved, "
-    "rate = (int) { 44100, 48000 }, channels = (int) [ 1, 2 ]";
+    GST_AUDIO_CAPS_MAKE(GST_AUDIO_FORMATS_ALL) ", layout = (string) { interleaved, non-interleaved }";
 
 class AnalysisLock {
 public:
@@ -83,6 +99,18 @@ void FreeAll(std::vector<GstStructure*>& structures) {
     structures.clear();
 }
 
+// A warning per span of seconds the store could not take: they are missing
+// from the report and the result file.
+void WarnLost(GstHarkwave* self, const std::vector<SecondSpan>& lost) {
+    for (const SecondSpan& span : lost) {
+        GST_ELEMENT_WARNING(self, RESOURCE, NO_SPACE_LEFT,
+                            ("Seconds %" G_GINT64_FORMAT " to %" G_GINT64_FORMAT
+                             " could not be stored (out of memory); the report and the result file lack them.",
+                             span.startSecond, span.stopSecond - 1),
+                            (nullptr));
+    }
+}
+
 // Stream time of a timestamp in ns, negative before the segment's time 0.
 int64_t SignedStreamTime(const GstSegment& segment, GstClockTime pts) {
     if (segment.format != GST_FORMAT_TIME) return static_cast<int64_t>(pts);
@@ -93,49 +121,62 @@ int64_t SignedStreamTime(const GstSegment& segment, GstClockTime pts) {
     return 0;
 }
 
-GstClockTime SecondTimestamp(GstClockTime stretchPts, std::size_t index) {
+GstClockTime SecondTimestamp(GstClockTime stretchPts, int64_t index) {
     return stretchPts + static_cast<GstClockTime>(index) * GST_SECOND;
 }
 
 // Feeds one buffer to the stretch in progress, starting or ending stretches as
-// its flags say; appends a message structure per completed second.
-void AnalyseBuffer(GstHarkwave* self, GstBuffer* buffer, const BufferMap& map, bool withFeatures,
+// its flags say; appends a message structure per completed second. False when
+// the buffer could not be converted.
+bool AnalyseBuffer(GstHarkwave* self, GstBuffer* buffer, const BufferMap& map, bool withFeatures,
                    std::vector<GstStructure*>& messages) {
-    StretchAnalysis& analysis = *self->analysis;
+    Core& core = *self->core;
+    StretchAnalysis& analysis = core.analysis;
     const GstSegment& segment = GST_BASE_TRANSFORM(self)->segment;
+    const GstAudioInfo& info = *GST_AUDIO_FILTER_INFO(self);
 
     // A discontinuity after the first buffer starts a new stretch; the first
     // buffer after a flush is discontinuous too, and starts the stretch the
     // flush left empty.
     if (analysis.InStretch() && GST_BUFFER_IS_DISCONT(buffer)) analysis.EndStretch();
-    if (map.Size() == 0 || !analysis.Configured()) return;
+    if (map.Size() == 0 || !analysis.Configured() || GST_AUDIO_INFO_BPF(&info) == 0) return true;
 
     GstClockTime pts = GST_BUFFER_PTS(buffer);
     if (!GST_CLOCK_TIME_IS_VALID(pts)) pts = GST_CLOCK_TIME_IS_VALID(self->nextPts) ? self->nextPts : 0;
     if (!analysis.InStretch()) {
         self->stretchPts = pts;
+        core.conversion.Reset();  // no samples of the last stretch in this one
         analysis.BeginStretch(SignedStreamTime(segment, pts));
     }
-    const std::size_t completed = analysis.Feed(map.Data(), map.Size());
-    const guint64 bytesPerFrame = 2u * static_cast<guint64>(analysis.Channels());
-    self->nextPts = pts + gst_util_uint64_scale(map.Size() / bytesPerFrame, GST_SECOND,
-                                                static_cast<guint64>(analysis.Rate()));
+    std::size_t completed = 0;
+    if (core.conversion.Converting()) {
+        if (!core.conversion.Convert(buffer, core.converted)) return false;
+        completed = analysis.Feed(reinterpret_cast<const uint8_t*>(core.converted.data()),
+                                  core.converted.size() * sizeof(int16_t));
+    } else {
+        completed = analysis.Feed(map.Data(), map.Size());
+    }
+    const guint64 frames = map.Size() / static_cast<guint64>(GST_AUDIO_INFO_BPF(&info));
+    self->nextPts = pts + gst_util_uint64_scale(frames, GST_SECOND, static_cast<guint64>(GST_AUDIO_INFO_RATE(&info)));
 
     const std::vector<SecondResult>& seconds = analysis.Seconds();
     const std::vector<SecondFeatures>& features = analysis.Features();
     for (std::size_t i = seconds.size() - completed; i < seconds.size(); ++i) {
+        const int64_t index = analysis.FirstSecondIndex() + static_cast<int64_t>(i);
         SecondTimes times;
-        times.timestamp = SecondTimestamp(self->stretchPts, i);
+        times.timestamp = SecondTimestamp(self->stretchPts, index);
         times.streamTime = gst_segment_to_stream_time(&segment, GST_FORMAT_TIME, times.timestamp);
         times.runningTime = gst_segment_to_running_time(&segment, GST_FORMAT_TIME, times.timestamp);
         const SecondFeatures* f = withFeatures && i < features.size() ? &features[i] : nullptr;
-        messages.push_back(NewSecondStructure(times, static_cast<int>(i), seconds[i], f));
+        messages.push_back(NewSecondStructure(times, static_cast<int>(index), seconds[i], f));
     }
+    analysis.StoreCompleted();
+    return true;
 }
 
 GstFlowReturn TransformIp(GstBaseTransform* trans, GstBuffer* buffer) {
     GstHarkwave* self = GST_HARKWAVE(trans);
-    if (self->analysis == nullptr) {
+    if (self->core == nullptr) {
         GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, (nullptr), ("no memory for the analysis"));
         return GST_FLOW_ERROR;
     }
@@ -149,46 +190,74 @@ GstFlowReturn TransformIp(GstBaseTransform* trans, GstBuffer* buffer) {
     GST_OBJECT_UNLOCK(self);
 
     std::vector<GstStructure*> messages;
+    std::vector<SecondSpan> lost;
+    bool converted = true;
     try {
         AnalysisLock lock(self);
-        AnalyseBuffer(self, buffer, map, withFeatures, messages);
+        converted = AnalyseBuffer(self, buffer, map, withFeatures, messages);
+        lost = self->core->analysis.TakeLost();
     } catch (const std::bad_alloc&) {
         FreeAll(messages);
         GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, (nullptr), ("out of memory"));
         return GST_FLOW_ERROR;
     }
     PostAll(self, messages);
+    WarnLost(self, lost);
+    if (!converted) {
+        GST_ELEMENT_ERROR(self, STREAM, FORMAT, (nullptr), ("could not convert a buffer for the analysis"));
+        return GST_FLOW_ERROR;
+    }
     return GST_FLOW_OK;
 }
 
 void EndStretch(GstHarkwave* self) {
-    if (self->analysis == nullptr) return;
-    AnalysisLock lock(self);
-    self->analysis->EndStretch();
+    if (self->core == nullptr) return;
+    std::vector<SecondSpan> lost;
+    {
+        AnalysisLock lock(self);
+        self->core->analysis.EndStretch();
+        lost = self->core->analysis.TakeLost();
+    }
+    WarnLost(self, lost);
 }
 
-// End of stream: the last stretch is committed, the whole store reported on the
+// The store as a result file, written whole or not at all: a regular file
+// through a temporary beside it and a rename, a FIFO or device in place.
+bool WriteStore(const char* path, const std::vector<Segment>& store, std::string& error) {
+    if (!ResultFileCanHold(store)) {
+        error = "the results do not fit the result file format";
+        return false;
+    }
+    return WriteFileSafely(path, FormatResultFile(store), error);
+}
+
+// End of stream: the last stretch is stored, the whole store reported on the
 // bus and, when asked for, written to the result file.
 void FinishStream(GstHarkwave* self) {
-    if (self->analysis == nullptr) return;
+    if (self->core == nullptr) return;
     GST_OBJECT_LOCK(self);
     gchar* path = g_strdup(self->resultFile);
     GST_OBJECT_UNLOCK(self);
 
     GstStructure* report = nullptr;
+    std::vector<SecondSpan> lost;
     bool written = true;
+    std::string error;
     try {
         AnalysisLock lock(self);
-        self->analysis->EndStretch();
-        report = NewReportStructure(self->analysis->ReportResults());
-        if (path != nullptr) written = WriteResultFile(path, self->analysis->Store());
+        StretchAnalysis& analysis = self->core->analysis;
+        analysis.EndStretch();
+        lost = analysis.TakeLost();
+        report = NewReportStructure(analysis.ReportResults());
+        if (path != nullptr) written = WriteStore(path, analysis.Store(), error);
     } catch (const std::bad_alloc&) {
         GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, (nullptr), ("out of memory"));
     }
+    WarnLost(self, lost);
     if (report != nullptr) PostStructure(self, report);
     if (!written) {
         GST_ELEMENT_ERROR(self, RESOURCE, OPEN_WRITE, ("Could not write the result file \"%s\".", path),
-                          (nullptr));
+                          ("%s", error.c_str()));
     }
     g_free(path);
 }
@@ -197,6 +266,7 @@ gboolean SinkEvent(GstBaseTransform* trans, GstEvent* event) {
     GstHarkwave* self = GST_HARKWAVE(trans);
     switch (GST_EVENT_TYPE(event)) {
         case GST_EVENT_FLUSH_STOP:
+        case GST_EVENT_GAP:  // no audio for a while: what follows is not contiguous
             EndStretch(self);
             break;
         case GST_EVENT_EOS:
@@ -222,17 +292,26 @@ gboolean Stop(GstBaseTransform* trans) {
     return TRUE;
 }
 
+// A new format ends the stretch in progress (its seconds were measured on the
+// old one) and sets up the analysed copy.
 gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
     GstHarkwave* self = GST_HARKWAVE(filter);
-    const int rate = GST_AUDIO_INFO_RATE(info);
-    const int channels = GST_AUDIO_INFO_CHANNELS(info);
-    if (GST_AUDIO_INFO_FORMAT(info) != GST_AUDIO_FORMAT_S16LE ||
-        GST_AUDIO_INFO_LAYOUT(info) != GST_AUDIO_LAYOUT_INTERLEAVED || (rate != 44100 && rate != 48000) ||
-        channels < 1 || channels > 2 || self->analysis == nullptr)
-        return FALSE;
-    AnalysisLock lock(self);
-    self->analysis->Configure(rate, channels);
-    return TRUE;
+    if (self->core == nullptr) return FALSE;
+    std::vector<SecondSpan> lost;
+    gboolean ok = FALSE;
+    {
+        AnalysisLock lock(self);
+        Core& core = *self->core;
+        core.analysis.EndStretch();
+        lost = core.analysis.TakeLost();
+        if (core.conversion.Setup(*info)) {
+            core.analysis.Configure(core.conversion.Rate(), core.conversion.Channels());
+            ok = TRUE;
+        }
+    }
+    WarnLost(self, lost);
+    if (!ok) GST_WARNING_OBJECT(self, "no conversion for the analysis of this format");
+    return ok;
 }
 
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
@@ -276,16 +355,19 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
 
 void Finalize(GObject* object) {
     GstHarkwave* self = GST_HARKWAVE(object);
-    delete self->analysis;
+    delete self->core;
     g_free(self->resultFile);
     g_mutex_clear(&self->analysisLock);
     G_OBJECT_CLASS(gst_harkwave_parent_class)->finalize(object);
 }
 
 constexpr const char* kDescription =
-    "Classifies every second of 16-bit PCM into class 1, 2 or 3 with a confidence. Buffers pass "
-    "through unchanged. A stretch of analysis runs from the first buffer to a flush, a "
-    "discontinuity or the end of stream, and is then stored as a segment.";
+    "Classifies every second of audio into class 1, 2 or 3 with a confidence. Buffers pass "
+    "through unchanged; 16-bit audio at 44100 or 48000 Hz in one or two channels is analysed as it "
+    "comes, any other raw audio as a copy converted to 16 bits, 44100 Hz (for 11025, 22050, 88200 Hz "
+    "...) or 48000 Hz, and mono (for more than two channels). A stretch of analysis runs from the "
+    "first buffer to a flush, a gap, a discontinuity or the end of stream; its seconds are stored "
+    "as they complete, each replacing an earlier analysis of the same second.";
 
 constexpr const char* kSecondMessage =
     "\"harkwave\" per completed second: timestamp, stream-time, running-time (guint64, start of "
@@ -352,9 +434,9 @@ static void gst_harkwave_init(GstHarkwave* self) {
     self->resultFile = nullptr;
     g_mutex_init(&self->analysisLock);
     try {
-        self->analysis = new StretchAnalysis();
+        self->core = new Core();
     } catch (const std::bad_alloc&) {
-        self->analysis = nullptr;
+        self->core = nullptr;
     }
     self->stretchPts = 0;
     self->nextPts = GST_CLOCK_TIME_NONE;

@@ -1,7 +1,9 @@
-// The host cycle over a stream that is cut into stretches (by seeks, flushes and
-// discontinuities). Each stretch is analysed from a clean state and, when it
-// ends, committed as a segment with the time range it covered, so no second
-// ever mixes audio from two places.
+// The host cycle over a stream that is cut into stretches (by seeks, flushes,
+// gaps and discontinuities). Each stretch is analysed from a clean state and
+// stored as it goes by the host recorder: pieces of its completed seconds from
+// its start second, each replacing what earlier stretches stored of the same
+// seconds, so that after any seeks the store holds every analysed second once,
+// its latest analysis.
 //
 // Plain C++, no GStreamer. Not thread-safe: the element serialises all calls.
 #ifndef HARKWAVE_GST_STRETCH_ANALYSIS_H
@@ -13,10 +15,11 @@
 
 #include "analysis/audio_analyzer.h"
 #include "host/report_collector.h"
+#include "host/stretch_recorder.h"
 
 class StretchAnalysis {
 public:
-    StretchAnalysis();
+    explicit StretchAnalysis(int64_t pieceSeconds = kStretchPieceSeconds);
 
     // rate 44100 or 48000, channels 1 or 2. A stretch in progress in another
     // format ends first: its seconds were measured on the old format.
@@ -26,32 +29,37 @@ public:
     int32_t Channels() const { return channels; }
 
     // A stretch is in progress from its first audio byte until EndStretch.
-    bool InStretch() const { return inStretch; }
+    bool InStretch() const { return recorder.InStretch(); }
     // streamStartNs: stream time of the stretch's first sample (may be negative).
     void BeginStretch(int64_t streamStartNs);
     // Analyses one block of interleaved S16LE of the current stretch (any size).
-    // Returns how many seconds it completed; they are the last entries of Seconds().
+    // Returns how many seconds it completed; they are the last entries of
+    // Seconds() until StoreCompleted.
     size_t Feed(const uint8_t* data, size_t size);
-    // Completed seconds of the current stretch, index = second within the stretch.
-    const std::vector<SecondResult>& Seconds() const { return analyzer.secondResults; }
-    const std::vector<SecondFeatures>& Features() const { return analyzer.secondFeatureLog; }
+    // Completed seconds of the current stretch not stored yet; entry i is
+    // second FirstSecondIndex() + i of the stretch.
+    const std::vector<SecondResult>& Seconds() const { return analyzer.SecondResults(); }
+    const std::vector<SecondFeatures>& Features() const { return analyzer.SecondFeatureLog(); }
+    int64_t FirstSecondIndex() const { return recorder.SecondsTaken(); }
+    // Stores whole pieces of the completed seconds (call once their messages
+    // are out): what the stretch keeps in memory stays about one piece.
+    void StoreCompleted() { recorder.TakeCompleted(analyzer); }
 
-    // Sets the time range the stretch covered (start to start + its whole input
-    // frames), commits it and resets the analysis. A stretch that completed no
-    // second is reset, not committed. Does nothing outside a stretch.
+    // Stores the rest of the stretch and resets the analysis. A stretch that
+    // completed no second stores nothing. Does nothing outside a stretch.
     void EndStretch();
 
-    // SmoothClasses, then ReportSegments over the whole store.
+    // Joins touching segments, then the whole store as a result sink gets it.
     std::vector<ReportedSecond> ReportResults();
-    const std::vector<Segment>& Store() const { return analyzer.segments; }
+    const std::vector<Segment>& Store() const { return recorder.Store(); }
+    // Seconds the store could not take since the last call.
+    std::vector<SecondSpan> TakeLost() { return recorder.TakeLost(); }
 
 private:
     CAudioAnalyzer analyzer;
+    StretchRecorder recorder;
     int32_t rate = 0;
     int32_t channels = 0;
-    bool inStretch = false;
-    int64_t stretchStartNs = 0;
-    uint64_t stretchBytes = 0;
     std::vector<int16_t> alignedCopy;  // for blocks not on a 2-byte boundary
 };
 

@@ -2,6 +2,8 @@
 // negotiation, encoded files, seeking and the result file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "analysis/audio_analyzer.h"
@@ -23,6 +25,11 @@ protected:
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::string FirstError(const BusLog& log) { return log.errors.empty() ? "" : log.errors.front(); }
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 Report ReportOfResultFile(const std::string& path) {
     CAudioAnalyzer analyzer;
@@ -107,54 +114,94 @@ TEST_F(GstTest, FeaturesAreOnlyInTheMessagesWhenAskedFor) {
 }
 
 // ---------------------------------------------------------------------------
-// Negotiation: only S16LE, interleaved, 44100 or 48000, 1 or 2 channels.
+// Every raw format: the element takes it, passes it on untouched and analyses
+// a copy converted the standard way (no dither, the standard resampler) to
+// 44100 Hz for rates of the 11025 family, else 48000 Hz, and to mono for more
+// than two channels.
 
 struct SourceFormat {
     const char* name;
-    const char* caps;
-    int samplesPerBuffer;  // a tenth of a second
+    const char* caps;  // what the element gets
+    // The standard elements that make the engine's copy of it: the converter
+    // mixes and resamples in 32-bit integers (integer input) or 64-bit floats
+    // (float input), and quantizes last.
+    const char* conversion;
 };
+
+constexpr const char* kToS16Mono44100 =
+    "audioconvert dithering=none noise-shaping=none ! audio/x-raw,format=S16LE";
 
 void PrintTo(const SourceFormat& f, std::ostream* os) { *os << f.caps; }
 
-class Negotiation : public ::testing::TestWithParam<SourceFormat> {
+class AnyRawFormat : public ::testing::TestWithParam<SourceFormat> {
 protected:
     static void SetUpTestSuite() { InitGstreamerWithPlugin(); }
-    // 2.5 s of a sine in the given format.
+    // 8.36 s of speech in the given format.
     static std::string Source() {
-        return "audiotestsrc num-buffers=25 samplesperbuffer=" +
-               std::to_string(GetParam().samplesPerBuffer) + " ! capsfilter name=in caps=\"" +
+        return "filesrc location=" + Quoted(SignalPath("speech-44100-mono", ".wav")) +
+               " ! wavparse ! audioconvert dithering=none noise-shaping=none ! audioresample ! capsfilter caps=\"" +
                GetParam().caps + "\"";
     }
 };
 
-TEST_P(Negotiation, IsRefusedWithoutConversion) {
-    const BusLog log = RunPipeline(Source() + " ! harkwave name=hw ! fakesink");
-    ASSERT_FALSE(log.errors.empty()) << "the pipeline ran";
-    // Refused when linking (the caps are known then) or when the stream starts.
-    const std::string& error = log.errors.front();
-    EXPECT_TRUE(error.find("not-negotiated") != std::string::npos ||
-                error.find("could not link in to hw") != std::string::npos)
-        << error;
-    EXPECT_TRUE(log.seconds.empty());
+TEST_P(AnyRawFormat, IsAnalysedAsTheStandardConversionOfIt) {
+    const BusLog own = RunPipeline(Source() + " ! harkwave features=true ! fakesink");
+    ASSERT_TRUE(own.errors.empty()) << FirstError(own);
+    ASSERT_TRUE(own.eos);
+    const BusLog outside =
+        RunPipeline(Source() + " ! " + GetParam().conversion + " ! harkwave features=true ! fakesink");
+    ASSERT_TRUE(outside.errors.empty()) << FirstError(outside);
+
+    ASSERT_EQ(own.seconds.size(), 8u);
+    ASSERT_EQ(outside.seconds.size(), own.seconds.size());
+    for (std::size_t i = 0; i < own.seconds.size(); ++i) {
+        SCOPED_TRACE("second " + std::to_string(i));
+        EXPECT_EQ(own.seconds[i].timestamp, i * GST_SECOND);
+        EXPECT_EQ(own.seconds[i].classId, outside.seconds[i].classId);
+        EXPECT_EQ(own.seconds[i].confidence, outside.seconds[i].confidence);
+        EXPECT_EQ(own.seconds[i].features, outside.seconds[i].features);
+    }
+    ASSERT_EQ(own.reports.size(), 1u);
+    ASSERT_EQ(outside.reports.size(), 1u);
+    EXPECT_EQ(own.reports[0].times, outside.reports[0].times);
+    EXPECT_EQ(own.reports[0].values, outside.reports[0].values);
 }
 
-TEST_P(Negotiation, IsAcceptedAfterAudioconvertAndAudioresample) {
-    const BusLog log = RunPipeline(Source() + " ! audioconvert ! audioresample ! harkwave ! fakesink");
-    ASSERT_TRUE(log.errors.empty()) << FirstError(log);
-    ASSERT_TRUE(log.eos);
-    ASSERT_EQ(log.seconds.size(), 2u);
-    ASSERT_EQ(log.reports.size(), 1u);
-    EXPECT_EQ(log.reports[0].times, (std::vector<int64_t>{0, 10000000}));
-    EXPECT_EQ(log.reports[0].values, (std::vector<int>{log.seconds[0].value, log.seconds[1].value}));
+TEST_P(AnyRawFormat, PassesEveryBufferOnUntouched) {
+    TempDir dir;
+    const BusLog through = RunPipeline(Source() + " ! harkwave ! filesink location=" + Quoted(dir.File("through")));
+    ASSERT_TRUE(through.errors.empty()) << FirstError(through);
+    const BusLog direct = RunPipeline(Source() + " ! filesink location=" + Quoted(dir.File("direct")));
+    ASSERT_TRUE(direct.errors.empty()) << FirstError(direct);
+    const std::string a = ReadWholeFile(dir.File("through"));
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == ReadWholeFile(dir.File("direct")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Formats, Negotiation,
-    ::testing::Values(SourceFormat{"U8", "audio/x-raw,format=U8,rate=44100,channels=1", 4410},
-                      SourceFormat{"F32LE", "audio/x-raw,format=F32LE,rate=48000,channels=2", 4800},
-                      SourceFormat{"S16LE_22050Hz", "audio/x-raw,format=S16LE,rate=22050,channels=1", 2205},
-                      SourceFormat{"S16LE_3ch", "audio/x-raw,format=S16LE,rate=44100,channels=3", 4410}),
+    Formats, AnyRawFormat,
+    ::testing::Values(
+        SourceFormat{"U8", "audio/x-raw,format=U8,rate=44100,channels=1", kToS16Mono44100},
+        SourceFormat{"S16LE_22050Hz", "audio/x-raw,format=S16LE,rate=22050,channels=1",
+                     "audioresample ! audio/x-raw,rate=44100"},
+        SourceFormat{"S16BE_stereo", "audio/x-raw,format=S16BE,rate=48000,channels=2",
+                     "audioconvert dithering=none noise-shaping=none ! audio/x-raw,format=S16LE"},
+        SourceFormat{"F32LE_planar", "audio/x-raw,format=F32LE,rate=48000,channels=2,layout=non-interleaved",
+                     "audioconvert dithering=none noise-shaping=none ! audio/x-raw,format=S16LE,layout=interleaved"},
+        SourceFormat{"F32LE_planar_32000Hz", "audio/x-raw,format=F32LE,rate=32000,channels=2,layout=non-interleaved",
+                     "audioconvert ! audio/x-raw,format=F64LE,layout=interleaved ! audioresample ! "
+                     "audio/x-raw,rate=48000 ! audioconvert dithering=none noise-shaping=none ! "
+                     "audio/x-raw,format=S16LE"},
+        SourceFormat{"S16LE_6ch", "audio/x-raw,format=S16LE,rate=44100,channels=6,channel-mask=(bitmask)0x3f",
+                     "audioconvert dithering=none noise-shaping=none ! audio/x-raw,channels=1"},
+        SourceFormat{"S32LE_3ch", "audio/x-raw,format=S32LE,rate=48000,channels=3,channel-mask=(bitmask)0x7",
+                     "audioconvert dithering=none noise-shaping=none ! audio/x-raw,format=S16LE,channels=1"},
+        SourceFormat{"S24LE_96000Hz_6ch", "audio/x-raw,format=S24LE,rate=96000,channels=6,channel-mask=(bitmask)0x3f",
+                     "audioconvert ! audio/x-raw,format=S32LE,channels=1 ! audioresample ! audio/x-raw,rate=48000 ! "
+                     "audioconvert dithering=none noise-shaping=none ! audio/x-raw,format=S16LE"},
+        SourceFormat{"S32LE_88200Hz_3ch", "audio/x-raw,format=S32LE,rate=88200,channels=3,channel-mask=(bitmask)0x7",
+                     "audioconvert ! audio/x-raw,format=S32LE,channels=1 ! audioresample ! audio/x-raw,rate=44100 ! "
+                     "audioconvert dithering=none noise-shaping=none ! audio/x-raw,format=S16LE"}),
     ParamName<SourceFormat>);
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,7 @@ enum class Break {
     kFlushOnly,         // a flush, then a buffer without the flag
     kTwoFlushes,        // a flush with no buffer after it, then another
     kNullState,         // going to NULL and back to PLAYING
+    kGap,               // a gap event, then a buffer without the flag
 };
 
 struct StretchCase {
@@ -131,6 +132,9 @@ TEST_P(Stretches, BreakSplitsTheAnalysisWhereItShould) {
         Flush(4 * GST_SECOND);
         Flush(resume);
     }
+    if (c.how == Break::kGap) {
+        ASSERT_TRUE(gst_harness_push_event(h, gst_event_new_gap(3 * GST_SECOND, 2 * GST_SECOND)));
+    }
     if (c.how == Break::kNullState) {
         ASSERT_EQ(gst_element_set_state(h->element, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
         StartStream(resume);
@@ -168,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{"FlushThenDiscont", Break::kFlushThenDiscont, kSplit, kSplitIndex},
                       StretchCase{"FlushOnly", Break::kFlushOnly, kSplit, kSplitIndex},
                       StretchCase{"TwoFlushes", Break::kTwoFlushes, kSplit, kSplitIndex},
-                      StretchCase{"NullState", Break::kNullState, kSplit, kSplitIndex}),
+                      StretchCase{"NullState", Break::kNullState, kSplit, kSplitIndex},
+                      StretchCase{"Gap", Break::kGap, kSplit, kSplitIndex}),
     ParamName<StretchCase>);
 
 TEST_F(StretchHarness, StretchThatCompletesNoSecondLeavesNoSegment) {

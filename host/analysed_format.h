@@ -1,0 +1,21 @@
+// What the engine analyses of input in any other format: the hosts convert to
+// these, and input already in them is analysed as it comes, bit for bit.
+// Header-only.
+#ifndef HARKWAVE_HOST_ANALYSED_FORMAT_H
+#define HARKWAVE_HOST_ANALYSED_FORMAT_H
+
+#include <cstdint>
+
+// 44100 Hz for the rates of that family (multiples of 11025: 11025, 22050,
+// 88200, ...), 48000 Hz for every other rate.
+constexpr int32_t AnalysedRate(int64_t inputRate) { return inputRate > 0 && inputRate % 11025 == 0 ? 44100 : 48000; }
+
+// Mono and stereo as they are; more channels are mixed down to mono.
+constexpr int32_t AnalysedChannels(int64_t inputChannels) { return inputChannels == 2 ? 2 : 1; }
+
+// Whether the engine takes 16-bit input of this rate and channel count as it is.
+constexpr bool AnalysedAsItComes(int64_t rate, int64_t channels) {
+    return (rate == 44100 || rate == 48000) && (channels == 1 || channels == 2);
+}
+
+#endif
