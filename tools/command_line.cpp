@@ -39,23 +39,46 @@ const char kAnalyzeHelp[] =
     "value per second: (class - 1) x 100 + confidence x 100. Without FILE it\n"
     "analyses the bundled sample.\n"
     "\n"
-    "Output (standard output):\n"
+    "Output (standard output; one header for the whole run, with a file column\n"
+    "when there are several inputs):\n"
     "  (default)          a summary: runs of equal class with time span and\n"
     "                     confidence, then the totals per class\n"
-    "  --csv              'time,value', then one line per second (time in 100 ns units)\n"
-    "  --json             one JSON object per file, with its format and the results\n"
+    "  --csv, --format calls\n"
+    "                     'time,value': the exact sink calls (time in 100 ns units);\n"
+    "                     with several inputs 'file,time,value'\n"
+    "  --format seconds   'file,second,start,end,class,confidence' per reported\n"
+    "                     second, times in seconds, the confidence as computed\n"
+    "                     (the value's confidence part is capped at 0.99)\n"
+    "  --format runs      'file,start,end,class,confidence' per run of equal class,\n"
+    "                     with the mean confidence of its seconds\n"
+    "  --format rttm      RTTM lines: 'SEGMENT file 1 start duration <NA> <NA> class\n"
+    "                     confidence <NA>' per run (the classes are not speakers)\n"
+    "  --format textgrid  a TextGrid (long text form), one interval tier per input\n"
+    "  --json             one JSON document: {\"classNames\":[...],\"files\":[...]},\n"
+    "                     each file with its format, conversion, seconds, runs, calls\n"
+    "  --jsonl            JSON Lines: the same file objects, one per line\n"
+    "  --class-names A,B,C\n"
+    "                     names for classes 1, 2 and 3 in every output (default 1, 2, 3)\n"
+    "  Names that are not valid UTF-8 have each stray byte replaced by U+FFFD in\n"
+    "  JSON, TextGrid and RTTM.\n"
     "\n"
-    "Files written on request (one input file only):\n"
+    "Files written on request (one input file only; '-' is standard output):\n"
     "  --save FILE        the results as a result file for 'harkwave report'\n"
     "  --labels FILE      a label track: start, end (seconds) and class per run\n"
     "  --plot FILE.svg    a timeline picture of classes and confidences\n"
+    "  An output never replaces an input of the run, an existing audio file or\n"
+    "  another output (exit status 2, before anything is analysed). A regular file\n"
+    "  is written to a temporary file beside it and renamed into place, so a\n"
+    "  failure leaves the previous file whole.\n"
     "\n"
     "Files written for every input:\n"
     "  --output-dir OUT --outputs KIND[,KIND...]\n"
     "                     one file per input and kind in OUT, named after the\n"
     "                     input's whole name plus the kind's extension (x.wav.result);\n"
     "                     kinds: result (.result), labels (.labels.txt), plot (.svg),\n"
-    "                     calls (.csv). A folder argument's subfolders are mirrored\n"
+    "                     calls (.csv), seconds (.seconds.csv), runs (.runs.csv),\n"
+    "                     rttm (.rttm), textgrid (.TextGrid), json (.json).\n"
+    "                     A folder argument's subfolders are mirrored\n"
     "                     under OUT; two inputs that would share an output name\n"
     "                     (same-named files from two arguments) are refused before\n"
     "                     anything is analysed: give the folder that holds both\n"
@@ -105,7 +128,11 @@ const char kFeaturesHelp[] =
     "\n"
     "Prints, as CSV, one row per completed second: its index, the seven\n"
     "per-second features, the class and the confidence (doubles round-trip\n"
-    "exact). Without FILE it uses the bundled sample.\n"
+    "exact). With several inputs one header and a file column. Without FILE it\n"
+    "uses the bundled sample.\n"
+    "\n"
+    "  --json             one JSON document, {\"files\":[{\"file\":...,\"seconds\":[...]}]},\n"
+    "                     numbers in their shortest form that reads back exactly\n"
     "\n"
     "Options: --stream N, --no-convert, --raw --rate R --channels C,\n"
     "--recursive, --name NAME, --block-bytes N, --threads N, --quiet (-q),\n"
@@ -117,8 +144,14 @@ const char kReportHelp[] =
     "Loads each result file (as saved by 'harkwave analyze --save') and reports\n"
     "its seconds.\n"
     "\n"
-    "Options: --csv, --json, --labels FILE, --plot FILE.svg, --output-dir OUT\n"
-    "--outputs KIND[,KIND...], --help (-h); as for 'harkwave analyze'.\n";
+    "Options: --csv, --format FORM, --json, --jsonl, --class-names A,B,C,\n"
+    "--labels FILE, --plot FILE.svg, --output-dir OUT --outputs KIND[,KIND...],\n"
+    "--help (-h); as for 'harkwave analyze'. '-' reads a result file from\n"
+    "standard input.\n"
+    "\n"
+    "Exit status 1 for what cannot be a result file (a folder, an unreadable file,\n"
+    "binary content such as audio); a text file is read as the format defines,\n"
+    "with a warning for what was odd in it.\n";
 
 }  // namespace
 
@@ -161,9 +194,18 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     const bool report = line.command == Command::kReport;
     bool rateGiven = false;
     bool channelsGiven = false;
-    bool csv = false;
-    bool json = false;
     bool optionsEnded = false;
+    std::string formOption;  // the option that chose the form, for messages
+    auto chooseForm = [&](const std::string& option, OutputForm form) {
+        if (line.outputGiven && line.output != form) {
+            error = option + " and " + formOption + " choose two output forms; give one";
+            return false;
+        }
+        line.output = form;
+        line.outputGiven = true;
+        formOption = option;
+        return true;
+    };
 
     for (; i < argc; ++i) {
         std::string arg = argv[i];
@@ -204,11 +246,23 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         if (arg == "--help" || arg == "-h") {
             line.help = true;
         } else if (arg == "--csv") {  // features prints CSV anyway
-            if (!noValue()) return false;
-            csv = !features;
-        } else if (arg == "--json" && !features) {
-            if (!noValue()) return false;
-            json = true;
+            if (!noValue() || !chooseForm(arg, OutputForm::kCsv)) return false;
+        } else if (arg == "--json") {
+            if (!noValue() || !chooseForm(arg, OutputForm::kJson)) return false;
+        } else if (arg == "--jsonl" && !features) {
+            if (!noValue() || !chooseForm(arg, OutputForm::kJsonl)) return false;
+        } else if (arg == "--format" && !features) {
+            std::string name;
+            if (!takeValue(name)) return false;
+            OutputForm form = OutputForm::kSummary;
+            if (!ParseReportForm(name, form)) {
+                error = "--format " + name + " is not a form: calls, seconds, runs, rttm, textgrid (or summary, json, jsonl)";
+                return false;
+            }
+            if (!chooseForm("--format " + name, form)) return false;
+        } else if (arg == "--class-names" && !features) {
+            std::string names;
+            if (!takeValue(names) || !ClassNames::Parse(names, line.classNames, error)) return false;
         } else if (arg == "--smooth" && analyze) {
             if (!noValue()) return false;
             line.smooth = true;
@@ -297,11 +351,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     }
     if (line.help) return true;
 
-    if (csv && json) {
-        error = "--csv and --json exclude each other";
-        return false;
-    }
-    line.output = csv ? OutputForm::kCsv : json ? OutputForm::kJson : OutputForm::kSummary;
+    if (features && !line.outputGiven) line.output = OutputForm::kCsv;
     if ((rateGiven || channelsGiven) && !line.raw) {
         error = "--rate and --channels describe --raw input; add --raw";
         return false;

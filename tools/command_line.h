@@ -9,15 +9,19 @@
 #include <vector>
 
 #include "outputs/output_kind.h"
+#include "outputs/class_names.h"
+#include "outputs/report_form.h"
 
 enum class Command { kNone, kAnalyze, kFeatures, kReport };
-enum class OutputForm { kSummary, kCsv, kJson };
+using OutputForm = ReportForm;
 
 struct CommandLine {
     Command command = Command::kNone;
     bool help = false;
     bool version = false;
-    OutputForm output = OutputForm::kSummary;
+    OutputForm output = OutputForm::kSummary;  // features: kCsv or kJson
+    bool outputGiven = false;  // chosen with --csv, --json, --jsonl or --format
+    ClassNames classNames;
     bool smooth = false;
     bool quiet = false;
     bool stats = false;  // speed and engine share on standard error

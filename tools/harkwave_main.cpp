@@ -14,22 +14,22 @@
 #include "analysis/audio_analyzer.h"
 #include "command_line.h"
 #include "input_result.h"
-#include "label_track.h"
+#include "outputs/feature_table.h"
+#include "outputs/output_guard.h"
+#include "outputs/report_collection.h"
+#include "outputs/result_file_input.h"
+#include "outputs/run_writer.h"
 #include "pcm_input.h"
 #include "platform.h"
 #include "progress_bar.h"
-#include "report_writers.h"
 #include "reported_seconds.h"
 #include "host/stretch_recorder.h"
-#include "results/result_file_writer.h"
 #include "run/file_workers.h"
 #include "run/input_list.h"
 #include "run/interrupt.h"
 #include "run/output_naming.h"
 #include "run/terminal_text.h"
-#include "safe_file/safe_file.h"
 #include "stream_analysis.h"
-#include "svg_timeline.h"
 
 namespace {
 
@@ -66,13 +66,6 @@ std::string BundledSample() {
             if (Readable(candidate)) return candidate;
     }
     return std::string();
-}
-
-bool WriteTextFile(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 // What the run knows of one input once its work is done: what every output
@@ -125,106 +118,46 @@ struct InputPlan {
     bool progress = false;
 };
 
-// Writes the report in the chosen form plus the files asked for. False when one
-// of those files could not be written.
-bool EmitReport(const CommandLine& line, const InputResult& result) {
-    ReportSource source;
-    source.name = TerminalSafe(result.name);
-    source.hasFormat = result.fromAudio;
-    source.format = result.source.analysed;
-    source.audioSeconds = result.audioSeconds;
-    switch (line.output) {
-        case OutputForm::kCsv: WriteCsvReport(stdout, result.calls); break;
-        case OutputForm::kJson: {
-            ReportSource json = source;
-            json.name = result.name;  // JsonString escapes it
-            WriteJsonReport(stdout, json, result.calls);
-            break;
-        }
-        case OutputForm::kSummary: WriteSummaryReport(stdout, source, result.calls); break;
-    }
-    std::fflush(stdout);
-    bool ok = true;
-    if (!line.savePath.empty() && !WriteResultFile(line.savePath.c_str(), result.store)) {
-        Complain(line.savePath, "cannot write the result file");
-        ok = false;
-    }
-    if (!line.labelsPath.empty() && !WriteTextFile(line.labelsPath, FormatLabelTrack(result.calls))) {
-        Complain(line.labelsPath, "cannot write the label track");
-        ok = false;
-    }
-    if (!line.plotPath.empty() && !WriteTextFile(line.plotPath, FormatSvgTimeline(result.name, result.calls))) {
-        Complain(line.plotPath, "cannot write the picture");
-        ok = false;
-    }
-    return ok;
-}
-
-std::string CallsTable(const std::vector<ReportedSecond>& calls) {
-    std::string text = "time,value\n";
-    char row[64];
-    for (const ReportedSecond& c : calls) {
-        std::snprintf(row, sizeof row, "%" PRId64 ",%" PRId32 "\n", c.time, c.value);
-        text += row;
-    }
-    return text;
-}
+// The run's writers: the report form with its files, and the feature table.
+struct RunOutputs {
+    RunWriter report;
+    FeatureTable features;
+};
 
 // One input's files below --output-dir. False when one could not be written.
-bool WriteOutputFiles(const CommandLine& line, const InputResult& result) {
+bool WriteOutputFiles(const CommandLine& line, RunOutputs& outputs, const InputResult& result) {
     std::string error;
     if (!MakeOutputFolders(line.outputDir, result.outputStem, error)) {
         Complain(result.name, error);
         return false;
     }
     bool ok = true;
-    for (OutputKind kind : line.outputKinds) {
-        const std::string path = OutputPath(line.outputDir, result.outputStem, kind);
-        std::string text;
-        switch (kind) {
-            case OutputKind::kResult:
-                if (!ResultFileCanHold(result.store)) {
-                    Complain(path, "cannot write: the result file format cannot hold these results");
-                    ok = false;
-                    continue;
-                }
-                text = FormatResultFile(result.store);
-                break;
-            case OutputKind::kLabels: text = FormatLabelTrack(result.calls); break;
-            case OutputKind::kPlot: text = FormatSvgTimeline(result.name, result.calls); break;
-            case OutputKind::kCalls: text = CallsTable(result.calls); break;
-            default:
-                Complain(path, std::string("cannot write: no writer for '") + OutputKindName(kind) + "' yet");
-                ok = false;
-                continue;
-        }
-        if (!WriteFileSafely(path, text, error)) {
-            Complain(path, "cannot write: " + error);
-            ok = false;
-        }
-    }
+    for (OutputKind kind : line.outputKinds)
+        if (!outputs.report.WriteKind(kind, OutputPath(line.outputDir, result.outputStem, kind), result)) ok = false;
     return ok;
 }
 
-const char kFeaturesHeader[] =
-    "second,meanZeroCrossings,meanThresholdCrossings,meanPeriodicity,agreementRatio,meanMagnitude,"
-    "quietRatio,aperiodicRatio,classId,confidence\n";
+// Feature rows of the seconds given, through the run's feature table.
+void WriteFeatureRows(FeatureTable& table, const std::vector<SecondResult>& results,
+                      const std::vector<SecondFeatures>& features, size_t count, uint64_t& nextSecond) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) table.Row(nextSecond++, features[i], results[i], text);
+    std::fputs(text.c_str(), stdout);
+}
 
-void WriteFeatureRows(const std::vector<SecondResult>& results, const std::vector<SecondFeatures>& features,
-                      size_t count, uint64_t& nextSecond) {
-    for (size_t i = 0; i < count; ++i) {
-        std::fprintf(stdout, "%" PRIu64, nextSecond++);
-        for (double v : features[i]) std::fprintf(stdout, ",%.17g", v);
-        std::fprintf(stdout, ",%" PRId32 ",%.17g\n", results[i].classId, results[i].confidence);
-    }
+// Writes one piece of the feature table at once.
+void WriteFeatureText(FeatureTable& table, void (FeatureTable::*piece)(std::string&)) {
+    std::string text;
+    (table.*piece)(text);
+    std::fputs(text.c_str(), stdout);
 }
 
 // Takes the seconds completed so far out of the analyzer, so that memory
 // stays constant: printed as feature rows at once, or kept for the input's turn.
-void DrainFeatureRows(CAudioAnalyzer& analyzer, bool live, uint64_t& nextSecond, InputOutcome& outcome) {
+void DrainFeatureRows(CAudioAnalyzer& analyzer, FeatureTable* live, uint64_t& nextSecond, InputOutcome& outcome) {
     const size_t n = std::min(analyzer.SecondResults().size(), analyzer.SecondFeatureLog().size());
     if (live) {
-        WriteFeatureRows(analyzer.SecondResults(), analyzer.SecondFeatureLog(), n, nextSecond);
+        WriteFeatureRows(*live, analyzer.SecondResults(), analyzer.SecondFeatureLog(), n, nextSecond);
     } else {
         outcome.featureSeconds.insert(outcome.featureSeconds.end(), analyzer.SecondResults().begin(),
                                       analyzer.SecondResults().begin() + static_cast<std::ptrdiff_t>(n));
@@ -235,7 +168,8 @@ void DrainFeatureRows(CAudioAnalyzer& analyzer, bool live, uint64_t& nextSecond,
 }
 
 // analyze or features on one input.
-void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, InputOutcome& outcome) {
+void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
+                  InputOutcome& outcome) {
     InputResult& result = outcome.result;
     result.name = run.name;
     result.outputStem = run.outputStem;
@@ -280,8 +214,13 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     if (line.stats) options.engineSeconds = &engineSeconds;
     uint64_t nextSecond = 0;
     if (features) {
-        if (plan.live) std::fputs(kFeaturesHeader, stdout);
-        options.secondsReady = [&](CAudioAnalyzer& a) { DrainFeatureRows(a, plan.live, nextSecond, outcome); };
+        FeatureTable* live = plan.live ? &outputs.features : nullptr;
+        if (live) {
+            std::string text;
+            live->BeginInput(run.name, text);
+            std::fputs(text.c_str(), stdout);
+        }
+        options.secondsReady = [&, live](CAudioAnalyzer& a) { DrainFeatureRows(a, live, nextSecond, outcome); };
     } else {
         options.secondsReady = [&recorder](CAudioAnalyzer& a) { recorder.TakeCompleted(a); };
     }
@@ -321,7 +260,10 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
                       result.audioSeconds);
         messages.Say(run.name, text);
     }
-    if (features) return;
+    if (features) {
+        if (plan.live) WriteFeatureText(outputs.features, &FeatureTable::EndInput);
+        return;
+    }
 
     recorder.EndStretch(analyzer);
     // Seconds the store could not take (out of memory) are missing from
@@ -332,46 +274,55 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
                                    " could not be stored (out of memory) and are missing from the results");
         outcome.lostSeconds = true;
     }
-    ReportCollector collector;
-    recorder.Report(&collector, 0);
-    result.calls = std::move(collector.seconds);
-    result.store = recorder.Store();
+    // The recorder's report: its store merged, one call per stored second,
+    // each with the stored second behind it.
+    std::vector<Segment> store = recorder.Store();
+    CollectedReport report = CollectReport(store);
+    result.calls = std::move(report.calls);
+    result.reportedSeconds = std::move(report.records);
+    result.store = std::move(store);
 }
 
 void ReportFile(const RunInput& run, InputOutcome& outcome) {
     InputResult& result = outcome.result;
     result.name = run.name;
     result.outputStem = run.outputStem;
-    if (!Readable(run.path)) {
-        outcome.messages.push_back("harkwave: " + TerminalSafe(run.name) + ": cannot open the result file\n");
+    Messages messages(false, outcome.messages);
+    std::vector<Segment> store;
+    std::string error;
+    if (!ReadResultInput(run.path, store, result.warnings, error)) {
+        messages.Say(run.name, error);
         outcome.failed = true;
         return;
     }
-    CAudioAnalyzer analyzer;
-    analyzer.LoadResultFile(run.path.c_str());
-    ReportCollector collector;
-    analyzer.ReportSegments(&collector, 0);
-    result.calls = std::move(collector.seconds);
-    result.store = analyzer.Segments();
+    for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
+    CollectedReport report = CollectReport(store);
+    result.calls = std::move(report.calls);
+    result.reportedSeconds = std::move(report.records);
+    result.store = std::move(store);
 }
 
 // The writing side of one input, on the main thread in argument order. False
 // when something could not be written.
-bool WriteOutcome(const CommandLine& line, bool live, InputOutcome& outcome) {
+bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, InputOutcome& outcome) {
     for (const std::string& message : outcome.messages) std::fputs(message.c_str(), stderr);
     if (outcome.failed || outcome.skipped) return true;
     if (line.command == Command::kFeatures) {
         if (!live) {
             // Analysed while another input had its turn: the rows were kept.
-            std::fputs(kFeaturesHeader, stdout);
+            std::string text;
+            outputs.features.BeginInput(outcome.result.name, text);
+            std::fputs(text.c_str(), stdout);
             uint64_t next = 0;
-            WriteFeatureRows(outcome.featureSeconds, outcome.result.features, outcome.featureSeconds.size(), next);
+            WriteFeatureRows(outputs.features, outcome.featureSeconds, outcome.result.features,
+                             outcome.featureSeconds.size(), next);
+            WriteFeatureText(outputs.features, &FeatureTable::EndInput);
         }
         std::fflush(stdout);
         return true;
     }
-    bool ok = EmitReport(line, outcome.result);
-    if (!line.outputDir.empty() && !WriteOutputFiles(line, outcome.result)) ok = false;
+    bool ok = outputs.report.Write(outcome.result);
+    if (!line.outputDir.empty() && !WriteOutputFiles(line, outputs, outcome.result)) ok = false;
     return ok;
 }
 
@@ -431,6 +382,26 @@ bool CheckOutputNames(const CommandLine& line, const std::vector<RunInput>& inpu
     return clashes.empty();
 }
 
+// The outputs of the run, checked before anything is read: none may replace
+// an input, an existing audio file or another output.
+bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, bool reportOnStandardOutput,
+                  std::string& error) {
+    std::vector<PlannedOutput> planned;
+    if (reportOnStandardOutput) planned.push_back(PlannedOutput{"-", "the report"});
+    if (!line.savePath.empty()) planned.push_back(PlannedOutput{line.savePath, "--save"});
+    if (!line.labelsPath.empty()) planned.push_back(PlannedOutput{line.labelsPath, "--labels"});
+    if (!line.plotPath.empty()) planned.push_back(PlannedOutput{line.plotPath, "--plot"});
+    std::vector<std::string> paths;
+    for (const RunInput& input : inputs) {
+        paths.push_back(input.path);
+        if (line.outputDir.empty()) continue;
+        for (OutputKind kind : line.outputKinds)
+            planned.push_back(
+                PlannedOutput{OutputPath(line.outputDir, input.outputStem, kind), std::string("--outputs ") + OutputKindName(kind)});
+    }
+    return CheckPlannedOutputs(paths, planned, error);
+}
+
 int Run(int argc, char** argv) {
     SetBinaryMode(stdout);
     CommandLine line;
@@ -475,6 +446,23 @@ int Run(int argc, char** argv) {
     }
     if (!CheckOutputNames(line, list.inputs)) return kExitUsage;
 
+    RunOutputOptions outputOptions;
+    outputOptions.form = line.output;
+    outputOptions.formOptions.names = line.classNames;
+    outputOptions.formOptions.severalInputs = list.inputs.size() > 1;
+    outputOptions.savePath = line.savePath;
+    outputOptions.labelsPath = line.labelsPath;
+    outputOptions.plotPath = line.plotPath;
+    // A file written to standard output takes it, unless a report form was asked for too.
+    outputOptions.formOnStandardOutput =
+        line.outputGiven || (line.savePath != "-" && line.labelsPath != "-" && line.plotPath != "-");
+    if (!CheckOutputs(line, list.inputs, outputOptions.formOnStandardOutput, error)) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+        return kExitUsage;
+    }
+    RunOutputs outputs{RunWriter(outputOptions),
+                       FeatureTable(line.output == OutputForm::kJson, list.inputs.size() > 1)};
+
     int status = kExitOk;
     for (const std::string& problem : list.problems) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(problem).c_str());
@@ -503,7 +491,7 @@ int Run(int argc, char** argv) {
                 if (report) {
                     ReportFile(list.inputs[index], outcome);
                 } else {
-                    AnalyzeInput(line, list.inputs[index], plan, outcome);
+                    AnalyzeInput(line, list.inputs[index], plan, outputs, outcome);
                 }
             } catch (const std::exception& e) {
                 outcome.messages.push_back("harkwave: " + TerminalSafe(list.inputs[index].name) + ": failed: " +
@@ -513,7 +501,7 @@ int Run(int argc, char** argv) {
         },
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
-            if (!WriteOutcome(line, plan.live, outcome)) status = kExitFileFailed;
+            if (!WriteOutcome(line, plan.live, outputs, outcome)) status = kExitFileFailed;
             if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
             if (outcome.skipped) ++skipped;
             if (!outcome.failed && !outcome.skipped) ++analysed;
@@ -533,6 +521,11 @@ int Run(int argc, char** argv) {
     // Folders that gave nothing to analyse (empty, or no audio in them).
     if (analysed == 0 && skipped == count && !Interrupted()) {
         std::fputs("harkwave: no audio file found\n", stderr);
+        status = kExitFileFailed;
+    }
+    if (line.command == Command::kFeatures) {
+        WriteFeatureText(outputs.features, &FeatureTable::End);
+    } else if (!outputs.report.Finish()) {
         status = kExitFileFailed;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

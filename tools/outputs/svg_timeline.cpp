@@ -1,10 +1,11 @@
-#include "svg_timeline.h"
+#include "outputs/svg_timeline.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "clock_time.h"
-#include "report_writers.h"
+#include "outputs/report_rows.h"
+#include "outputs/text_forms.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const char* ClassColour(int32_t classId) {
 
 std::string XmlText(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    for (char c : ValidUtf8(text)) {
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -56,7 +57,9 @@ int64_t TickStep(int64_t spanSeconds) {
 
 }  // namespace
 
-std::string FormatSvgTimeline(const std::string& title, const std::vector<ReportedSecond>& seconds) {
+std::string FormatSvgTimeline(const InputResult& input, const ClassNames& names) {
+    const std::string& title = input.name;
+    const std::vector<ReportRow> seconds = ReportRows(input);
     const double width = kLeft + kPlotWidth + 30.0;
     const double height = kAxisY + 70.0;
     std::string svg = Format(
@@ -72,7 +75,7 @@ std::string FormatSvgTimeline(const std::string& title, const std::vector<Report
     if (!seconds.empty()) {
         first = seconds.front().time / kUnitsPerSecond;
         last = first + 1;
-        for (const ReportedSecond& s : seconds) {
+        for (const ReportRow& s : seconds) {
             first = std::min(first, s.time / kUnitsPerSecond);
             last = std::max(last, s.time / kUnitsPerSecond + 1);
         }
@@ -96,25 +99,26 @@ std::string FormatSvgTimeline(const std::string& title, const std::vector<Report
 
     // Class band, one rectangle per run; confidence bars, one per stretch of
     // equal values.
-    for (const ClassRun& run : GroupRuns(seconds)) {
-        int64_t start = run.startTime / kUnitsPerSecond;
+    for (const ReportRun& run : ReportRuns(seconds)) {
+        int64_t start = run.start / kUnitsPerSecond;
         svg += Format("<rect x=\"%.3f\" y=\"%.0f\" width=\"%.3f\" height=\"%.0f\"", xOf(start), kBandTop,
                       static_cast<double>(run.seconds) * perSecond, kBandHeight);
-        svg += std::string(" fill=\"") + ClassColour(run.classId) + "\"><title>" + ClockTime(run.startTime) + " - " +
-               ClockTime(run.startTime + run.seconds * kUnitsPerSecond) + ": class " + std::to_string(run.classId) +
-               "</title></rect>\n";
+        svg += std::string(" fill=\"") + ClassColour(run.classId) + "\"><title>" + ClockTime(run.start) + " - " +
+               ClockTime(run.end) + ": " + XmlText(names.Label(run.classId)) + "</title></rect>\n";
     }
     for (size_t i = 0; i < seconds.size();) {
         size_t j = i + 1;
-        while (j < seconds.size() && seconds[j].value == seconds[i].value &&
+        while (j < seconds.size() && seconds[j].classId == seconds[i].classId &&
+               seconds[j].confidence == seconds[i].confidence &&
                seconds[j].time == seconds[j - 1].time + kUnitsPerSecond)
             ++j;
-        int32_t percent = std::clamp(ConfidencePercentOfValue(seconds[i].value), 0, 100);
-        double barHeight = kBarsHeight * percent / 100.0;
+        // Not-a-number (possible in a result file) draws no bar.
+        const double confidence = seconds[i].confidence >= 0.0 ? std::min(seconds[i].confidence, 1.0) : 0.0;
+        double barHeight = kBarsHeight * confidence;
         svg += Format("<rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\"",
                       xOf(seconds[i].time / kUnitsPerSecond), kAxisY - barHeight,
                       static_cast<double>(j - i) * perSecond, barHeight);
-        svg += std::string(" fill=\"") + ClassColour(ClassOfValue(seconds[i].value)) + "\" fill-opacity=\"0.6\"/>\n";
+        svg += std::string(" fill=\"") + ClassColour(seconds[i].classId) + "\" fill-opacity=\"0.6\"/>\n";
         i = j;
     }
 
@@ -137,7 +141,7 @@ std::string FormatSvgTimeline(const std::string& title, const std::vector<Report
         double x = kLeft + kPlotWidth - 3 * 90.0 + (c - 1) * 90.0;
         svg += Format("<rect x=\"%.0f\" y=\"%.0f\" width=\"12\" height=\"12\"", x, 34, 0, 0) + " fill=\"" +
                ClassColour(c) + "\"/>";
-        svg += Format("<text x=\"%.0f\" y=\"%.0f\">", x + 16, 45, 0, 0) + "class " + std::to_string(c) + "</text>\n";
+        svg += Format("<text x=\"%.0f\" y=\"%.0f\">", x + 16, 45, 0, 0) + XmlText(names.Label(c)) + "</text>\n";
     }
     if (seconds.empty())
         svg += Format("<text x=\"%.0f\" y=\"%.0f\" fill=\"#666\">no complete second</text>\n", kLeft + 10,

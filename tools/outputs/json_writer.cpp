@@ -1,0 +1,94 @@
+// JSON: one document for the whole run ({"classNames":[...],"files":[...]}),
+// or JSON Lines: one object per input per line. An input's object holds its
+// name, its format as stored and the conversion the engine's input went
+// through (null when none), its duration, the seconds, the runs and the sink
+// calls. Names that are not valid UTF-8 have each stray byte replaced by
+// U+FFFD (written \ufffd). Times are seconds, exact.
+#include <cinttypes>
+#include <cstdio>
+
+#include "outputs/form_writers.h"
+#include "outputs/report_rows.h"
+#include "outputs/text_forms.h"
+
+namespace {
+
+void AppendFormat(const InputDescription& d, std::string& out) {
+    out += ",\"format\":{\"container\":" + JsonString(d.container) + ",\"codec\":" + JsonString(d.codec) +
+           ",\"sampleRate\":" + std::to_string(d.sampleRate) + ",\"channels\":" + std::to_string(d.channels) +
+           ",\"sampleFormat\":" + (d.sampleFormat.empty() ? std::string("null") : JsonString(d.sampleFormat)) + "}";
+    out += ",\"conversion\":";
+    if (d.converted) {
+        out += "{\"sampleRate\":" + std::to_string(d.analysed.sampleRate) +
+               ",\"channels\":" + std::to_string(d.analysed.channels) + ",\"sampleFormat\":\"16-bit\"}";
+    } else {
+        out += "null";
+    }
+}
+
+std::string InputObject(const InputResult& input, const ClassNames& names) {
+    std::string out = "{\"file\":" + JsonString(input.name);
+    if (input.fromAudio) {
+        AppendFormat(input.source, out);
+        out += ",\"duration\":" + JsonNumber(input.audioSeconds);
+    }
+    out += std::string(",\"interrupted\":") + (input.interrupted ? "true" : "false");
+    out += ",\"warnings\":[";
+    for (size_t i = 0; i < input.warnings.size(); ++i) out += (i ? "," : "") + JsonString(input.warnings[i]);
+    const std::vector<ReportRow> rows = ReportRows(input);
+    out += "],\"seconds\":[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ReportRow& row = rows[i];
+        out += std::string(i ? "," : "") + "{\"second\":" + std::to_string(row.time / kUnitsPerSecond) +
+               ",\"start\":" + DecimalSeconds(row.time) + ",\"end\":" + DecimalSeconds(EndOfSecond(row.time)) +
+               ",\"class\":" + JsonString(names.Name(row.classId)) + ",\"classId\":" + std::to_string(row.classId) +
+               ",\"confidence\":" + JsonNumber(row.confidence) + "}";
+    }
+    out += "],\"runs\":[";
+    const std::vector<ReportRun> runs = ReportRuns(rows);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const ReportRun& run = runs[i];
+        out += std::string(i ? "," : "") + "{\"start\":" + DecimalSeconds(run.start) +
+               ",\"end\":" + DecimalSeconds(run.end) + ",\"class\":" + JsonString(names.Name(run.classId)) +
+               ",\"classId\":" + std::to_string(run.classId) + ",\"confidence\":" + JsonNumber(run.meanConfidence) +
+               "}";
+    }
+    out += "],\"calls\":[";
+    char call[64];
+    for (size_t i = 0; i < input.calls.size(); ++i) {
+        std::snprintf(call, sizeof call, "%s{\"time\":%" PRId64 ",\"value\":%" PRId32 "}", i ? "," : "",
+                      input.calls[i].time, input.calls[i].value);
+        out += call;
+    }
+    return out + "]}";
+}
+
+class JsonWriter final : public FormWriter {
+public:
+    JsonWriter(const FormOptions& options, bool oneLineEach) : names(options.names), lines(oneLineEach) {}
+    void Begin(std::string& out) override {
+        if (lines) return;
+        out += "{\"classNames\":[" + JsonString(names.Name(1)) + "," + JsonString(names.Name(2)) + "," +
+               JsonString(names.Name(3)) + "],\"files\":[\n";
+    }
+    void Add(const InputResult& input, std::string& out) override {
+        if (!lines && count > 0) out += ",\n";
+        out += InputObject(input, names);
+        if (lines) out += "\n";
+        ++count;
+    }
+    void End(std::string& out) override {
+        if (!lines) out += count > 0 ? "\n]}\n" : "]}\n";
+    }
+
+private:
+    ClassNames names;
+    bool lines;
+    size_t count = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FormWriter> MakeJsonWriter(const FormOptions& options, bool lines) {
+    return std::make_unique<JsonWriter>(options, lines);
+}

@@ -1,0 +1,112 @@
+#include "outputs/run_writer.h"
+
+#include "outputs/label_track.h"
+#include "outputs/svg_timeline.h"
+#include "results/result_file_writer.h"
+#include "run/terminal_text.h"
+#include "safe_file/safe_file.h"
+
+namespace {
+
+void Complain(const std::string& text) { std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(text).c_str()); }
+
+std::string Shown(const std::string& path) { return path == "-" ? "(standard output)" : path; }
+
+bool IsJson(ReportForm form) { return form == ReportForm::kJson; }
+
+}  // namespace
+
+RunWriter::RunWriter(const RunOutputOptions& chosen, std::FILE* stream)
+    : options(chosen), out(stream), form(MakeFormWriter(chosen.form, chosen.formOptions)) {}
+
+bool RunWriter::WriteFile(const std::string& path, const std::string& text) {
+    if (path == "-") std::fflush(out);
+    std::string error;
+    if (WriteFileSafely(path, text, error)) return true;
+    Complain("cannot write " + Shown(path) + ": " + error);
+    return false;
+}
+
+bool RunWriter::FormatKind(OutputKind kind, const InputResult& input, std::string& text, std::string& error) const {
+    text.clear();
+    FormOptions single = options.formOptions;
+    single.severalInputs = false;
+    ReportForm table = ReportForm::kCsv;
+    switch (kind) {
+        case OutputKind::kResult:
+            if (!ResultFileCanHold(input.store)) {
+                error = "the result file format cannot hold these results";
+                return false;
+            }
+            text = FormatResultFile(input.store);
+            return true;
+        case OutputKind::kLabels: text = FormatLabelTrack(input, single.names); return true;
+        case OutputKind::kPlot: text = FormatSvgTimeline(input, single.names); return true;
+        case OutputKind::kHtml: error = "no page writer yet"; return false;
+        case OutputKind::kCalls: table = ReportForm::kCsv; break;
+        case OutputKind::kSeconds: table = ReportForm::kSeconds; break;
+        case OutputKind::kRuns: table = ReportForm::kRuns; break;
+        case OutputKind::kRttm: table = ReportForm::kRttm; break;
+        case OutputKind::kTextGrid: table = ReportForm::kTextGrid; break;
+        case OutputKind::kJson: table = ReportForm::kJson; break;
+    }
+    std::unique_ptr<FormWriter> writer = MakeFormWriter(table, single);
+    writer->Begin(text);
+    writer->Add(input, text);
+    writer->End(text);
+    return true;
+}
+
+bool RunWriter::Write(const InputResult& input) {
+    if (options.formOnStandardOutput) {
+        std::string text;
+        if (!begun) form->Begin(text);
+        begun = true;
+        form->Add(input, text);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fflush(out);
+    }
+    bool ok = true;
+    std::string text;
+    std::string error;
+    const struct {
+        const std::string& path;
+        OutputKind kind;
+    } files[] = {{options.savePath, OutputKind::kResult},
+                 {options.labelsPath, OutputKind::kLabels},
+                 {options.plotPath, OutputKind::kPlot}};
+    for (const auto& file : files) {
+        if (file.path.empty()) continue;
+        if (!FormatKind(file.kind, input, text, error)) {
+            Complain("cannot write " + Shown(file.path) + ": " + error);
+            ok = false;
+        } else if (!WriteFile(file.path, text)) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool RunWriter::WriteKind(OutputKind kind, const std::string& path, const InputResult& input) {
+    std::string text;
+    std::string error;
+    if (!FormatKind(kind, input, text, error)) {
+        Complain("cannot write " + Shown(path) + ": " + error);
+        return false;
+    }
+    return WriteFile(path, text);
+}
+
+bool RunWriter::Finish() {
+    if (options.formOnStandardOutput) {
+        std::string text;
+        // A JSON document stays valid when no input could be reported.
+        if (!begun && IsJson(options.form)) {
+            form->Begin(text);
+            begun = true;
+        }
+        if (begun) form->End(text);
+        std::fwrite(text.data(), 1, text.size(), out);
+    }
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
