@@ -28,14 +28,12 @@ struct FileKey {
     }
 };
 
+#ifndef _WIN32
 std::string FolderPart(const std::string& path) {
-#ifdef _WIN32
-    const std::string::size_type slash = path.find_last_of("/\\:");
-#else
     const std::string::size_type slash = path.find_last_of('/');
-#endif
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+#endif
 
 FileKey KeyOf(const std::string& path) {
     FileKey key;

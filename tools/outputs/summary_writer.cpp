@@ -35,7 +35,7 @@ public:
             out += Printf(": %" PRId64 " Hz, %s, %.2f s of audio", input.source.sampleRate,
                           ChannelWords(input.source.channels).c_str(), input.audioSeconds);
         }
-        out += Printf(", %zu second%s reported%s\n", rows.size(), rows.size() == 1 ? "" : "s",
+        out += Printf(", %llu second%s reported%s\n", static_cast<unsigned long long>(rows.size()), rows.size() == 1 ? "" : "s",
                       input.interrupted ? " (interrupted)" : "");
         if (rows.empty()) {
             out += "  (no complete second to report)\n";
