@@ -413,8 +413,17 @@ TEST_F(DecodedInput, ADamagedFileFailsAndTheOthersAreStillAnalysed) {
     std::string flac = Make(kSpeech, "", "speech.flac");
     Ran r = Harkwave(dir_, "analyze --csv " + Quote(dir_ + "/broken.ogg") + " " + Quote(flac));
     EXPECT_EQ(r.status, 1);
-    Bytes expected = FileBytes(kSignals + "speech-48000-mono.report.csv");
-    EXPECT_EQ(r.out, std::string(expected.begin(), expected.end()));
+    // Two inputs: one header for the run and the file column, the rows the WAV's.
+    Bytes report = FileBytes(kSignals + "speech-48000-mono.report.csv");
+    const std::string wavRows(report.begin() + static_cast<std::ptrdiff_t>(std::string("time,value\n").size()),
+                              report.end());
+    std::string expected = "file,time,value\n";
+    for (size_t at = 0; at < wavRows.size();) {
+        const size_t end = wavRows.find('\n', at) + 1;
+        expected += flac + "," + wavRows.substr(at, end - at);
+        at = end;
+    }
+    EXPECT_EQ(r.out, expected);
     EXPECT_NE(r.err.find("broken.ogg: cannot analyse"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("speech.flac"), std::string::npos) << r.err;
 }
