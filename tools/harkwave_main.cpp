@@ -446,10 +446,14 @@ int Run(int argc, char** argv) {
     }
     if (!CheckOutputNames(line, list.inputs)) return kExitUsage;
 
+    // The file column comes with several arguments or a folder: whether a
+    // folder holds one audio file or more does not change the table's form.
+    bool severalInputs = line.files.size() > 1;
+    for (const RunInput& input : list.inputs) severalInputs = severalInputs || input.inFolder;
     RunOutputOptions outputOptions;
     outputOptions.form = line.output;
     outputOptions.formOptions.names = line.classNames;
-    outputOptions.formOptions.severalInputs = list.inputs.size() > 1;
+    outputOptions.formOptions.severalInputs = severalInputs;
     outputOptions.savePath = line.savePath;
     outputOptions.labelsPath = line.labelsPath;
     outputOptions.plotPath = line.plotPath;
@@ -461,7 +465,7 @@ int Run(int argc, char** argv) {
         return kExitUsage;
     }
     RunOutputs outputs{RunWriter(outputOptions),
-                       FeatureTable(line.output == OutputForm::kJson, list.inputs.size() > 1)};
+                       FeatureTable(line.output == OutputForm::kJson, severalInputs)};
 
     int status = kExitOk;
     for (const std::string& problem : list.problems) {

@@ -11,6 +11,7 @@
 #include "input_description.h"
 #include "outputs/form_writers.h"
 #include "outputs/report_rows.h"
+#include "run/terminal_text.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ public:
 
     void Add(const InputResult& input, std::string& out) override {
         const std::vector<ReportRow> rows = ReportRows(input);
-        out += input.name;
+        out += TerminalSafe(input.name);  // a name may hold control characters
         if (input.fromAudio) {
             out += Printf(": %" PRId64 " Hz, %s, %.2f s of audio", input.source.sampleRate,
                           ChannelWords(input.source.channels).c_str(), input.audioSeconds);
