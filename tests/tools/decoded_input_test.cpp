@@ -467,7 +467,20 @@ TEST_F(DecodedInput, FifosNamedOnTheCommandLineAreReadAsStreams) {
                      "(cat " + Quote(mp3) + " >" + Quote(one) + " & cat " + Quote(wav24) + " >" + Quote(two) +
                          " & wait; true)");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, expected.out + expectedFlac.out + expected24.out);
+    // One header for the run, then every input's rows with its name in the file column.
+    std::string table;
+    for (const auto& input : {std::make_pair(one, expected.out), std::make_pair(flac, expectedFlac.out),
+                              std::make_pair(two, expected24.out)}) {
+        const std::string& rows = input.second;
+        const size_t body = rows.find('\n') + 1;
+        if (table.empty()) table = "file," + rows.substr(0, body);
+        for (size_t at = body; at < rows.size();) {
+            const size_t end = rows.find('\n', at) + 1;
+            table += input.first + "," + rows.substr(at, end - at);
+            at = end;
+        }
+    }
+    EXPECT_EQ(r.out, table);
     EXPECT_NE(r.err.find(one + ": MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit"), std::string::npos) << r.err;
 }
 
