@@ -356,6 +356,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         error = "--rate and --channels describe --raw input; add --raw";
         return false;
     }
+    if (line.raw && line.stream >= 0) {
+        error = "--stream picks a stream of a container; headerless --raw input has one";
+        return false;
+    }
     if (line.raw) {
         if (!rateGiven || !channelsGiven) {
             error = "--raw needs --rate R and --channels C";

@@ -55,6 +55,11 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
         return false;
     }
     const bool wav = status == WavStatus::kOk;
+    if (wav && options.stream > 0) {
+        error = "cannot analyse: there is no audio stream " + std::to_string(options.stream) +
+                " (a WAV file holds one, stream 0)";
+        return false;
+    }
     if (wav && EngineAccepts(wav_->Format())) {
         const WavFormat& f = wav_->Format();
         description_.container = wav_->IsRf64() ? "RF64" : "WAV";
