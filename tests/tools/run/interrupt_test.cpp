@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -182,7 +183,17 @@ TEST(Interrupt, InputsNotStartedAreLeftOut) {
     std::fwrite(first.data(), 1, first.size(), f);
     std::fclose(f);
     const size_t sent = 2 * kSecondBytes + 1000;
-    const std::string expected = ReportOf(first, first.size()) + ReportOf(live, sent);
+    // Several inputs: one header, and each row with its input's name.
+    std::string expected = "file,time,value\n";
+    for (const auto& input : {std::make_pair(firstPath, ReportOf(first, first.size())),
+                              std::make_pair(std::string("(standard input)"), ReportOf(live, sent))}) {
+        const std::string& rows = input.second;
+        for (size_t at = rows.find('\n') + 1; at < rows.size();) {
+            const size_t end = rows.find('\n', at) + 1;
+            expected += input.first + "," + rows.substr(at, end - at);
+            at = end;
+        }
+    }
 
     Child child({"analyze", "--csv", "--raw", "--rate", "44100", "--channels", "2", "--threads", "1", firstPath, "-",
                  firstPath});
