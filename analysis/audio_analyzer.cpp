@@ -20,12 +20,12 @@ int32_t CAudioAnalyzer::Configure(int32_t n, int32_t ch) {
     }
     // Frames already assembled join the second in progress as they would have
     // if analysed at once; input of another format cannot continue a frame.
-    if (configured) AnalyzeQueuedFrames(queuedFrames);
+    if (configured) AnalyzeQueuedFrames(queue.Count());
     configured = false;
     carryCount = 0;
     partialCount = 0;
     pendingBytes = 0;
-    queuedFrames = 0;
+    queue.Clear();
 
     const int32_t length = n / 2;
     // Fewer than two samples per frame or no channel would make a frame of no
@@ -38,18 +38,16 @@ int32_t CAudioAnalyzer::Configure(int32_t n, int32_t ch) {
     try {
         std::vector<double> window(static_cast<size_t>(length));
         std::vector<int16_t> newCarry(static_cast<size_t>(n));
-        std::vector<int16_t> batch(static_cast<size_t>(kBatchFrames) * static_cast<size_t>(length));
         std::vector<int16_t> samples(static_cast<size_t>(length));
-        FrameWorkspace newWorkspace;
-        if (!newWorkspace.Allocate(length, order)) {
+        FrameQueue newQueue;
+        if (!newQueue.Allocate(length, order)) {
             return 0;
         }
         BuildHammingWindow(window.data(), length);
         hammingWindow.swap(window);
         carry.swap(newCarry);
-        frameBatch.swap(batch);
         frameSamples.swap(samples);
-        workspace = std::move(newWorkspace);
+        queue = std::move(newQueue);
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -105,11 +103,10 @@ int32_t CAudioAnalyzer::ProcessSamples(const int16_t* block, int64_t byteCount) 
     if (carryCount == 0) {
         const int64_t stride = 2 * inputFrameBytes;
         for (; wholeFrames >= span; wholeFrames -= span) {
-            int16_t* frame = frameBatch.data() + static_cast<size_t>(queuedFrames) * frameLength;
-            GatherFirstChannel(kernel, bytes + pos, stride, frameLength, frame);
+            GatherFirstChannel(kernel, bytes + pos, stride, frameLength, queue.Back());
             pos += span * inputFrameBytes;
-            if (++queuedFrames == kBatchFrames) {
-                AnalyzeQueuedFrames(queuedFrames);
+            if (queue.Push()) {
+                AnalyzeQueuedFrames(queue.Count());
             }
         }
     }
@@ -140,10 +137,9 @@ void CAudioAnalyzer::CarryInputFrame(const unsigned char* inputFrame) {
 }
 
 void CAudioAnalyzer::QueueFrame() {
-    std::copy(frameSamples.begin(), frameSamples.end(),
-              frameBatch.begin() + static_cast<std::ptrdiff_t>(queuedFrames) * frameLength);
-    if (++queuedFrames == kBatchFrames) {
-        AnalyzeQueuedFrames(queuedFrames);
+    std::copy(frameSamples.begin(), frameSamples.end(), queue.Back());
+    if (queue.Push()) {
+        AnalyzeQueuedFrames(queue.Count());
     }
 }
 
@@ -151,23 +147,18 @@ void CAudioAnalyzer::AnalyzeQueuedFrames(int32_t count) {
     if (count <= 0) {
         return;
     }
-    AnalyzeFrames(kernel, frameBatch.data(), count, hammingWindow.data(), frameLength, lpcOrder, workspace,
-                  batchFeatures);
+    queue.Compute(count, kernel, hammingWindow.data());
     for (int32_t f = 0; f < count; ++f) {
-        const FrameFeatures& frame = batchFeatures[f];
+        const FrameFeatures& frame = queue.Features(f);
         PoolFeatures(frame.periodicity, frame.zeroCrossings, frame.weightedMagnitude, frame.peakAgreement,
                      frame.thresholdCrossings);
     }
-    // The frames after them move to the front of the batch, in order.
-    const auto length = static_cast<std::ptrdiff_t>(frameLength);
-    std::copy(frameBatch.begin() + count * length, frameBatch.begin() + queuedFrames * length, frameBatch.begin());
-    queuedFrames -= count;
 }
 
 void CAudioAnalyzer::AnalyzeThroughCompletedSecond() {
     // At most one second ends among the queued frames: fewer than a batch are queued.
     const int32_t toComplete = kFramesPerSecond - pool.FrameCount();
-    if (queuedFrames >= toComplete) {
+    if (queue.Count() >= toComplete) {
         AnalyzeQueuedFrames(toComplete);
     }
 }
@@ -175,7 +166,7 @@ void CAudioAnalyzer::AnalyzeThroughCompletedSecond() {
 void CAudioAnalyzer::PoolFrame(float periodicity, int32_t zeroCrossings, double weightedMagnitude,
                                double peakAgreement, int32_t thresholdCrossings) {
     // Frames still queued come first.
-    AnalyzeQueuedFrames(queuedFrames);
+    AnalyzeQueuedFrames(queue.Count());
     PoolFeatures(periodicity, zeroCrossings, weightedMagnitude, peakAgreement, thresholdCrossings);
 }
 
@@ -211,7 +202,7 @@ void CAudioAnalyzer::ResetAnalysis() {
     secondResults.clear();
     secondFeatureLog.clear();
     pool.Clear();
-    queuedFrames = 0;  // frames of the second in progress
+    queue.Clear();  // frames of the second in progress
     carryCount = 0;
     partialCount = 0;
     pendingBytes = 0;

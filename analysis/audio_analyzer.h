@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "analysis/analysis_kernel.h"
-#include "analysis/frame_batch.h"
-#include "analysis/frame_features.h"
+#include "analysis/frame_queue.h"
 #include "analysis/second_features.h"
 #include "analysis/second_pool.h"
 #include "harkwave/second_result.h"
@@ -131,11 +130,8 @@ private:
     // Analysis frames waiting, in stream order, until a batch is full or the
     // end of a call completes their second (small blocks then still fill
     // batches; no second is reported later than its block).
-    std::vector<int16_t> frameBatch;  // kBatchFrames x frameLength
-    int32_t queuedFrames = 0;
-    std::vector<int16_t> frameSamples;  // the frame being assembled
-    FrameWorkspace workspace;
-    FrameFeatures batchFeatures[kBatchFrames];
+    FrameQueue queue;
+    std::vector<int16_t> frameSamples;  // the frame being assembled from carried input
 
     SecondPool pool;
 };

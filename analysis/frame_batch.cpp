@@ -1,112 +1,176 @@
 #include "analysis/frame_batch.h"
 
 #include <cstddef>
-#include <new>
+
+#include "analysis/vector_steps.h"
+
+#if HARKWAVE_CHECK_KERNELS
+#include <cstdio>
+#include <cstdlib>
+
+#include "analysis/kernel_check.h"
+#endif
 
 namespace {
 
-// The vector forms keep the p + 1 linear-prediction lags in registers.
-constexpr int32_t kMaxVectorOrder = 63;
-
-// Zeros before the vector forms' sample copies (16 keeps 32-byte alignment).
-constexpr std::size_t kLead = 16;
-
-FrameScratch ScratchOf(void* owner, int32_t index) {
-    return static_cast<FrameWorkspace*>(owner)->Frame(index);
+// The vector form of the kernel, or null for the plain form.
+const VectorSteps* VectorFormOf(AnalysisKernel kernel, int32_t n, int32_t p) {
+#if defined(__i386__) || defined(__x86_64__)
+    if (!VectorStepsHold(n, p)) return nullptr;
+    if (kernel == AnalysisKernel::kAvx2 && KernelRuns(kernel)) return &kAvx2Steps;
+    if (kernel == AnalysisKernel::kSse2 && KernelRuns(kernel)) return &kSse2Steps;
+#else
+    (void)kernel;
+    (void)n;
+    (void)p;
+#endif
+    return nullptr;
 }
+
+const VectorSteps* VectorFormOf(AnalysisKernel kernel, const BatchWorkspace& workspace) {
+    return VectorFormOf(kernel, workspace.FrameLength(), workspace.Order());
+}
+
+bool Holds(const FrameBatch& batch, const BatchWorkspace& workspace) {
+    return batch.count >= 1 && batch.count <= kBatchFrames && workspace.FrameLength() >= 1;
+}
+
+// Frame f's part of a sequence of frames of length `length`.
+template <typename T>
+T* At(T* sequences, int32_t f, int32_t length) {
+    return sequences + static_cast<std::ptrdiff_t>(f) * length;
+}
+
+// Runs the vector form's step, or the plain step on every frame.
+template <typename Plain>
+void RunStep(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace,
+             void (*VectorSteps::*step)(const BatchView&), Plain plain) {
+    if (!Holds(batch, workspace)) return;
+    const BatchView view = workspace.View(batch);
+    if (const VectorSteps* vector = VectorFormOf(kernel, workspace)) {
+        (vector->*step)(view);
+        return;
+    }
+    for (int32_t f = 0; f < view.count; ++f) plain(view, f);
+}
+
+#if HARKWAVE_CHECK_KERNELS
+// The plain form of the same batch, compared bit by bit.
+void CheckAgainstPlainForm(AnalysisKernel kernel, const FrameBatch& batch, const BatchWorkspace& computed) {
+    thread_local BatchWorkspace plain;
+    if (plain.FrameLength() != computed.FrameLength() || plain.Order() != computed.Order()) {
+        if (!plain.Allocate(computed.FrameLength(), computed.Order())) {
+            std::fprintf(stderr, "harkwave: kernel check: no memory for the plain form\n");
+            std::abort();
+        }
+    }
+    AnalyzeFrames(AnalysisKernel::kPlain, batch, plain);
+    const StepDifference difference = FirstDifference(plain, computed, batch.count);
+    if (difference.frame >= 0) {
+        std::fprintf(stderr,
+                     "harkwave: kernel check: the %s kernel parts from the plain form in frame %d of a batch of %d "
+                     "(n %d, p %d), step %d %s, element %d\n",
+                     KernelName(kernel), difference.frame, batch.count, computed.FrameLength(), computed.Order(),
+                     difference.step, difference.stepName, difference.index);
+        std::abort();
+    }
+}
+#endif
 
 }  // namespace
 
-bool FrameWorkspace::Allocate(int32_t n, int32_t p) {
-    const std::size_t frames = static_cast<std::size_t>(kBatchFrames);
-    const std::size_t length = static_cast<std::size_t>(n);
-    const std::size_t orders = static_cast<std::size_t>(p + 1);
-    try {
-        windowed.assign(frames * length, 0);
-        autocorrelation.assign(frames * length, 0.0f);
-        model.assign(frames * length, 0.0f);
-        lpc.assign(frames * orders, 0.0f);
-        coefficients.assign(frames * orders, 0.0f);
-        // Each with a zero before it: the odd pairs start at x[-1].
-        padded.assign(length + 64 + kLead, 0);
-        split.assign(2 * (length + 64 + kLead), 0);
-        lags.assign(length + 64, 0);
-        const std::size_t quotients = length + 8;
-        const std::size_t reversed = 2 * (2 * length + 192);  // two frames, each backwards then forwards
-        const std::size_t magnitudes = frames * length;
-        const std::size_t laneOrders = orders * frames;
-        const std::size_t laneModel = (length / 2 + 1) * frames;
-        doubles.assign(quotients + reversed + magnitudes + 2 * laneOrders + laneModel, 0.0);
-        singles.assign(reversed, 0.0f);
-        vector.reversedSingle = singles.data();
-        double* d = doubles.data();
-        vector.padded = padded.data() + kLead;
-        vector.splitHigh = split.data() + kLead;
-        vector.splitLow = split.data() + length + 64 + 2 * kLead;
-        vector.lags = lags.data();
-        vector.quotients = d;
-        vector.reversed = d += quotients;
-        vector.magnitudes = d += reversed;
-        vector.laneLpc = d += magnitudes;
-        vector.laneCoefficients = d += laneOrders;
-        vector.laneModel = d += laneOrders;
-    } catch (const std::bad_alloc&) {
-        *this = FrameWorkspace();
-        return false;
-    }
-    frameLength = n;
-    lpcOrder = p;
-    return true;
-}
-
-FrameScratch FrameWorkspace::Frame(int32_t index) {
-    const std::size_t lagOffset = static_cast<std::size_t>(index) * static_cast<std::size_t>(frameLength);
-    const std::size_t orderOffset = static_cast<std::size_t>(index) * static_cast<std::size_t>(lpcOrder + 1);
-    FrameScratch scratch;
-    scratch.windowed = windowed.data() + lagOffset;
-    scratch.autocorrelation = autocorrelation.data() + lagOffset;
-    scratch.model = model.data() + lagOffset;
-    scratch.lpc = lpc.data() + orderOffset;
-    scratch.coefficients = coefficients.data() + orderOffset;
-    return scratch;
-}
-
-void AnalyzeFrames(AnalysisKernel kernel, const int16_t* frames, int32_t count,
-                   const double* window, int32_t n, int32_t p, FrameWorkspace& workspace,
-                   FrameFeatures* features) {
-    if (count <= 0) return;
-    const bool vectorFits = p <= kMaxVectorOrder && n >= 2;
-    if (kernel != AnalysisKernel::kPlain && vectorFits && KernelRuns(kernel)) {
-        const BatchFrames batch{frames, count, window, n, p, &ScratchOf, &workspace};
-#if defined(__i386__) || defined(__x86_64__)
-        if (kernel == AnalysisKernel::kAvx2) {
-            AnalyzeFramesAvx2(batch, workspace.Vector(), features);
-            return;
-        }
-        if (kernel == AnalysisKernel::kSse2) {
-            AnalyzeFramesSse2(batch, workspace.Vector(), features);
-            return;
-        }
+void AnalyzeFrames(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace) {
+    if (!Holds(batch, workspace)) return;
+    ApplyWindow(kernel, batch, workspace);
+    ComputePeriodicity(kernel, batch, workspace);
+    CountZeroCrossings(kernel, batch, workspace);
+    ComputeWeightedMagnitude(kernel, batch, workspace);
+    ComputeLpcAutocorrelation(kernel, batch, workspace);
+    SolveLevinsonDurbin(kernel, batch, workspace);
+    ExtendAutocorrelation(kernel, batch, workspace);
+    FindFirstPeaks(kernel, batch, workspace);
+    ComputePeakAgreement(batch, workspace);
+    CountThresholdCrossings(kernel, batch, workspace);
+#if HARKWAVE_CHECK_KERNELS
+    if (VectorFormOf(kernel, workspace) != nullptr) CheckAgainstPlainForm(kernel, batch, workspace);
 #endif
-    }
-    for (int32_t f = 0; f < count; ++f) {
-        features[f] = AnalyzeFrame(frames + static_cast<std::size_t>(f) * static_cast<std::size_t>(n), window,
-                                   n, p, workspace.Frame(f));
+}
+
+void ApplyWindow(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace) {
+    RunStep(kernel, batch, workspace, &VectorSteps::applyWindow, [](const BatchView& v, int32_t f) {
+        ApplyWindow(At(v.frames, f, v.n), v.window, v.n, At(v.windowed, f, v.n));
+    });
+}
+
+void ComputePeriodicity(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace) {
+    RunStep(kernel, batch, workspace, &VectorSteps::computePeriodicity, [](const BatchView& v, int32_t f) {
+        v.features[f].periodicity = ComputePeriodicity(At(v.windowed, f, v.n), v.n, At(v.autocorrelation, f, v.n));
+    });
+}
+
+void CountZeroCrossings(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace) {
+    RunStep(kernel, batch, workspace, &VectorSteps::countZeroCrossings, [](const BatchView& v, int32_t f) {
+        v.features[f].zeroCrossings = CountZeroCrossings(At(v.windowed, f, v.n), v.n);
+    });
+}
+
+void ComputeWeightedMagnitude(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace) {
+    RunStep(kernel, batch, workspace, &VectorSteps::computeWeightedMagnitude, [](const BatchView& v, int32_t f) {
+        v.features[f].weightedMagnitude = ComputeWeightedMagnitude(At(v.frames, f, v.n), v.window, v.n);
+    });
+}
+
+void ComputeLpcAutocorrelation(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace) {
+    RunStep(kernel, batch, workspace, &VectorSteps::computeLpcAutocorrelation, [](const BatchView& v, int32_t f) {
+        ComputeLpcAutocorrelation(At(v.frames, f, v.n), v.n, v.p, At(v.lpc, f, v.p + 1));
+    });
+}
+
+void SolveLevinsonDurbin(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace) {
+    float* recursion = workspace.LevinsonScratch();
+    RunStep(kernel, batch, workspace, &VectorSteps::solveLevinsonDurbin, [recursion](const BatchView& v, int32_t f) {
+        // The plain step works in place on r; step 5's r stays as it was.
+        const float* r = At(v.lpc, f, v.p + 1);
+        float* coefficients = At(v.coefficients, f, v.p + 1);
+        for (int32_t k = 0; k <= v.p; ++k) coefficients[k] = r[k];
+        SolveLevinsonDurbin(coefficients, v.p, recursion);
+    });
+}
+
+void ExtendAutocorrelation(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace) {
+    RunStep(kernel, batch, workspace, &VectorSteps::extendAutocorrelation, [](const BatchView& v, int32_t f) {
+        ExtendAutocorrelation(At(v.autocorrelation, f, v.n), At(v.coefficients, f, v.p + 1), v.n, v.p,
+                              At(v.model, f, v.n));
+    });
+}
+
+void FindFirstPeaks(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace) {
+    RunStep(kernel, batch, workspace, &VectorSteps::findFirstPeaks, [](const BatchView& v, int32_t f) {
+        v.autocorrelationPeaks[f] = FindFirstPeak(At(v.autocorrelation, f, v.n), v.n, v.p);
+        v.modelPeaks[f] = FindFirstPeak(At(v.model, f, v.n), v.n, v.p);
+    });
+}
+
+void ComputePeakAgreement(const FrameBatch& batch, BatchWorkspace& workspace) {
+    if (!Holds(batch, workspace)) return;
+    const BatchView v = workspace.View(batch);
+    for (int32_t f = 0; f < v.count; ++f) {
+        v.features[f].peakAgreement = ComputePeakAgreement(v.autocorrelationPeaks[f], v.modelPeaks[f]);
     }
 }
 
-void ComputeExactLags(AnalysisKernel kernel, const int16_t* windowed, int32_t n, FrameWorkspace& workspace,
-                      int64_t* lags) {
-#if defined(__i386__) || defined(__x86_64__)
-    if (kernel == AnalysisKernel::kAvx2 && KernelRuns(kernel)) {
-        ExactLagsAvx2(windowed, n, workspace.Vector(), lags);
+void CountThresholdCrossings(AnalysisKernel kernel, const FrameBatch& batch, BatchWorkspace& workspace) {
+    RunStep(kernel, batch, workspace, &VectorSteps::countThresholdCrossings, [](const BatchView& v, int32_t f) {
+        v.features[f].thresholdCrossings = CountThresholdCrossings(At(v.model, f, v.n), v.n);
+    });
+}
+
+void ComputeExactLags(AnalysisKernel kernel, const int16_t* windowed, BatchWorkspace& workspace, int64_t* lags) {
+    const int32_t n = workspace.FrameLength();
+    if (const VectorSteps* vector = VectorFormOf(kernel, workspace)) {
+        vector->computeExactLags(windowed, n, workspace.Vector(), lags);
         return;
     }
-    if (kernel == AnalysisKernel::kSse2 && KernelRuns(kernel)) {
-        ExactLagsSse2(windowed, n, workspace.Vector(), lags);
-        return;
-    }
-#endif
     for (int32_t k = 0; k < n; ++k) {
         int64_t sum = 0;
         for (int32_t i = 0; i + k < n; ++i) sum += static_cast<int32_t>(windowed[i]) * static_cast<int32_t>(windowed[i + k]);
@@ -114,10 +178,13 @@ void ComputeExactLags(AnalysisKernel kernel, const int16_t* windowed, int32_t n,
     }
 }
 
+int32_t FindFirstPeak(AnalysisKernel kernel, const float* v, int32_t n, int32_t p) {
+    // A single sequence has no frame-length bound in the vector form.
+    if (const VectorSteps* vector = VectorFormOf(kernel, 2, 0)) return vector->findFirstPeak(v, n, p);
+    return FindFirstPeak(v, n, p);
+}
+
 int32_t CountThresholdCrossings(AnalysisKernel kernel, const float* model, int32_t n) {
-#if defined(__i386__) || defined(__x86_64__)
-    if (kernel == AnalysisKernel::kAvx2 && KernelRuns(kernel)) return ThresholdCrossingsAvx2(model, n);
-    if (kernel == AnalysisKernel::kSse2 && KernelRuns(kernel)) return ThresholdCrossingsSse2(model, n);
-#endif
+    if (const VectorSteps* vector = VectorFormOf(kernel, 2, 0)) return vector->countThresholdCrossingsOf(model, n);
     return CountThresholdCrossings(model, n);
 }

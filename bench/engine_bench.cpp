@@ -48,7 +48,7 @@ void ProcessSamples(benchmark::State& state, AnalysisKernel kernel, int32_t rate
             const size_t size = std::min(blockBytes, pcm.size() - pos);
             analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(pcm.data() + pos), static_cast<int64_t>(size));
         }
-        benchmark::DoNotOptimize(analyzer.secondResults.data());
+        benchmark::DoNotOptimize(analyzer.SecondResults().data());
     }
     state.counters["audio_s_per_s"] =
         benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -77,11 +77,11 @@ void ExactAutocorrelation(benchmark::State& state, AnalysisKernel kernel, int32_
     }
     const std::vector<int16_t> windowed = WindowedFrame(rate);
     const int32_t n = static_cast<int32_t>(windowed.size());
-    FrameWorkspace workspace;
+    BatchWorkspace workspace;
     workspace.Allocate(n, n / 20);
     std::vector<int64_t> lags(windowed.size());
     for (auto _ : state) {
-        ComputeExactLags(kernel, windowed.data(), n, workspace, lags.data());
+        ComputeExactLags(kernel, windowed.data(), workspace, lags.data());
         benchmark::DoNotOptimize(lags.data());
         benchmark::ClobberMemory();
     }

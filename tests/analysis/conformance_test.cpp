@@ -50,10 +50,9 @@ TEST_P(Conformance, FrameFeaturesMatch) {
     const size_t inputFrameBytes = 2 * static_cast<size_t>(signal.wav.channels);
     const size_t frameCount = signal.wav.data.size() / inputFrameBytes / (2 * static_cast<size_t>(n));
     ASSERT_EQ(frameCount, rows.size());
-    FrameWorkspace workspace;
+    BatchWorkspace workspace;
     ASSERT_TRUE(workspace.Allocate(n, p));
     std::vector<int16_t> frames(static_cast<size_t>(kBatchFrames * n));
-    FrameFeatures features[kBatchFrames];
     for (size_t first = 0; first < frameCount; first += kBatchFrames) {
         const int32_t count = static_cast<int32_t>(std::min<size_t>(kBatchFrames, frameCount - first));
         for (int32_t f = 0; f < count; ++f) {
@@ -64,12 +63,11 @@ TEST_P(Conformance, FrameFeaturesMatch) {
                     static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
             }
         }
-        AnalyzeFrames(std::get<1>(GetParam()), frames.data(), count, window.data(), n, p, workspace,
-                      features);
+        AnalyzeFrames(std::get<1>(GetParam()), FrameBatch{frames.data(), count, window.data()}, workspace);
         for (int32_t f = 0; f < count; ++f) {
             const auto& row = rows[first + f];
             ASSERT_EQ(row.size(), 6u);
-            const FrameFeatures& got = features[f];
+            const FrameFeatures& got = workspace.Features(f);
             const bool same = SameBits(static_cast<double>(got.periodicity), ParseDouble(row[1])) &&
                               got.zeroCrossings == std::atoi(row[2].c_str()) &&
                               SameBits(got.weightedMagnitude, ParseDouble(row[3])) &&

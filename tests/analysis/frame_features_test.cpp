@@ -1,32 +1,54 @@
-// The frame steps on frames whose features can be worked out by hand.
+// The frame steps on frames whose features can be worked out by hand, in
+// every kernel: the vector forms must meet the same boundaries.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "analysis/frame_batch.h"
 #include "analysis/frame_features.h"
 #include "analysis/hamming_window.h"
 
 namespace {
 
-class FrameSteps : public ::testing::TestWithParam<int32_t> {
+const AnalysisKernel kEveryKernel[] = {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2};
+
+std::string KernelParamName(const ::testing::TestParamInfo<AnalysisKernel>& info) {
+    return KernelName(info.param);
+}
+
+void SkipUnlessRuns(AnalysisKernel kernel) {
+    if (!KernelRuns(kernel)) GTEST_SKIP() << KernelName(kernel) << " does not run on this CPU";
+}
+
+// (frame length, kernel, position of the frame in its batch). The frame under
+// test is analysed in a batch of full-scale noise, at the first or last place
+// of an odd-sized batch, so that lanes and pairs of frames are mixed.
+class FrameSteps : public ::testing::TestWithParam<std::tuple<int32_t, AnalysisKernel, int32_t>> {
 protected:
     void SetUp() override {
-        n = GetParam();
+        SkipUnlessRuns(std::get<1>(GetParam()));
+        n = std::get<0>(GetParam());
         p = n / 20;
         window.resize(static_cast<size_t>(n));
         BuildHammingWindow(window.data(), n);
-        windowed.resize(window.size());
-        autocorrelation.resize(window.size());
-        model.assign(window.size(), 0.0f);
-        lpc.resize(static_cast<size_t>(p + 1));
-        coefficients.resize(lpc.size());
+        ASSERT_TRUE(workspace.Allocate(n, p));
     }
     FrameFeatures Analyze(const std::vector<int16_t>& frame) {
-        const FrameScratch scratch{windowed.data(), autocorrelation.data(), model.data(), lpc.data(),
-                                   coefficients.data()};
-        return AnalyzeFrame(frame.data(), window.data(), n, p, scratch);
+        constexpr int32_t kCount = 5;
+        std::vector<int16_t> frames(static_cast<size_t>(kCount * n));
+        uint32_t noise = 1;
+        for (int16_t& x : frames) x = static_cast<int16_t>((noise = noise * 1664525u + 1013904223u) >> 16);
+        position = std::get<2>(GetParam()) == 0 ? 0 : kCount - 1;
+        std::memcpy(frames.data() + position * n, frame.data(), frame.size() * sizeof(int16_t));
+        AnalyzeFrames(std::get<1>(GetParam()), FrameBatch{frames.data(), kCount, window.data()}, workspace);
+        autocorrelation.assign(workspace.Autocorrelation(position), workspace.Autocorrelation(position) + n);
+        model.assign(workspace.Model(position), workspace.Model(position) + n);
+        return workspace.Features(position);
     }
     std::vector<int16_t> Alternating(int16_t even, int16_t odd) const {
         std::vector<int16_t> frame(static_cast<size_t>(n));
@@ -34,10 +56,10 @@ protected:
         return frame;
     }
 
-    int32_t n = 0, p = 0;
+    int32_t n = 0, p = 0, position = 0;
     std::vector<double> window;
-    std::vector<int16_t> windowed;
-    std::vector<float> autocorrelation, model, lpc, coefficients;
+    BatchWorkspace workspace;
+    std::vector<float> autocorrelation, model;
 };
 
 TEST_P(FrameSteps, WindowPeaksBelowOneInTheMiddle) {
@@ -99,7 +121,14 @@ TEST_P(FrameSteps, ToneGivesAPeakAtItsPeriod) {
     EXPECT_GE(f.periodicity, autocorrelation[static_cast<size_t>(peak)]);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameLengths, FrameSteps, ::testing::Values(441, 480));
+INSTANTIATE_TEST_SUITE_P(FrameLengths, FrameSteps,
+                         ::testing::Combine(::testing::Values(441, 480), ::testing::ValuesIn(kEveryKernel),
+                                            ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<FrameSteps::ParamType>& param) {
+                             return std::to_string(std::get<0>(param.param)) + "_" +
+                                    KernelName(std::get<1>(param.param)) + "_" +
+                                    (std::get<2>(param.param) == 0 ? "first" : "last");
+                         });
 
 TEST(PeakAgreement, LagsLessThanTenApartAgree) {
     const struct {
@@ -110,10 +139,14 @@ TEST(PeakAgreement, LagsLessThanTenApartAgree) {
     for (const auto& c : cases) EXPECT_EQ(ComputePeakAgreement(c.a, c.m), c.expected) << c.a << " " << c.m;
 }
 
-class FirstPeak : public ::testing::Test {
+class FirstPeak : public ::testing::TestWithParam<AnalysisKernel> {
 protected:
     // n = 100, p = 5: a negative value at index 10, then a peak candidate at 30.
     void SetUp() override {
+        SkipUnlessRuns(GetParam());
+        Reset();
+    }
+    void Reset() {
         v.assign(100, 0.05f);
         v[10] = -0.5f;
         Shape(30, 0.5f);
@@ -122,54 +155,123 @@ protected:
         for (size_t d = 1; d <= 5; ++d) v[at - d] = v[at + d] = top - 0.01f * static_cast<float>(d);
         v[at] = top;
     }
+    int32_t Find(int32_t n, int32_t p = 5) const { return FindFirstPeak(GetParam(), v.data(), n, p); }
     std::vector<float> v;
 };
 
-TEST_F(FirstPeak, StrictLocalMaximumAfterANegativeValue) {
-    EXPECT_EQ(FindFirstPeak(v.data(), 100, 5), 30);
+TEST_P(FirstPeak, StrictLocalMaximumAfterANegativeValue) {
+    EXPECT_EQ(Find(100), 30);
     Shape(60, 0.9f);
-    EXPECT_EQ(FindFirstPeak(v.data(), 100, 5), 30);  // the lowest one, not the highest
+    EXPECT_EQ(Find(100), 30);  // the lowest one, not the highest
 }
 
-TEST_F(FirstPeak, EqualNeighboursBlockAPeak) {
+TEST_P(FirstPeak, EqualNeighboursBlockAPeak) {
     for (size_t neighbour : {29u, 31u, 25u, 35u}) {
-        SetUp();
+        Reset();
         v[neighbour] = v[30];
-        EXPECT_EQ(FindFirstPeak(v.data(), 100, 5), kNoPeak) << neighbour;
+        EXPECT_EQ(Find(100), kNoPeak) << neighbour;
     }
 }
 
-TEST_F(FirstPeak, NeedsAValueAboveOneTenth) {
+TEST_P(FirstPeak, NeedsAValueAboveOneTenth) {
     Shape(30, 0.1f);  // the float nearest 0.1 lies above the double 0.1
     for (size_t d = 1; d <= 5; ++d) v[30 - d] = v[30 + d] = 0.09f;
-    EXPECT_EQ(FindFirstPeak(v.data(), 100, 5), 30);
+    EXPECT_EQ(Find(100), 30);
     v[30] = std::nextafter(0.1f, 0.0f);
-    EXPECT_EQ(FindFirstPeak(v.data(), 100, 5), kNoPeak);
+    EXPECT_EQ(Find(100), kNoPeak);
 }
 
-TEST_F(FirstPeak, NegativeValuesBelowTheOrderDoNotCount) {
+TEST_P(FirstPeak, NegativeValuesBelowTheOrderDoNotCount) {
     v[10] = 0.05f;
     v[3] = -0.5f;
-    EXPECT_EQ(FindFirstPeak(v.data(), 100, 5), kNoPeak);
+    EXPECT_EQ(Find(100), kNoPeak);
     v[30 - 6] = -0.1f;
-    EXPECT_EQ(FindFirstPeak(v.data(), 100, 5), 30);
+    EXPECT_EQ(Find(100), 30);
 }
 
-TEST_F(FirstPeak, SearchEndsSixBeforeTheEnd) {
-    SetUp();
-    v[10] = 0.05f;
-    v[88] = -0.5f;
-    Shape(94, 0.7f);  // would need index 99 as its right neighbour at distance 5
-    EXPECT_EQ(FindFirstPeak(v.data(), 100, 5), 94);
-    EXPECT_EQ(FindFirstPeak(v.data(), 99, 5), kNoPeak);
+// The last lag searched is n - 6, whose right neighbour at distance 5 is the
+// last value: at every n around a vector's width, and with the first
+// negative value just before it.
+TEST_P(FirstPeak, SearchEndsSixBeforeTheEnd) {
+    for (int32_t n = 40; n <= 100; ++n) {
+        v.assign(100, 0.05f);
+        const size_t last = static_cast<size_t>(n - 6);
+        v[last - 6] = -0.5f;
+        Shape(last, 0.7f);
+        EXPECT_EQ(Find(n), n - 6) << n;
+        EXPECT_EQ(Find(n - 1), kNoPeak) << n;  // would need a value past the end
+    }
 }
 
-TEST(ThresholdCrossings, NotANumberKeepsTheState) {
+// The first lag searched is p, and a peak needs its neighbours at distance 5.
+TEST_P(FirstPeak, SearchStartsAtTheOrder) {
+    for (int32_t p : {5, 6, 7, 8, 9, 13}) {
+        Reset();
+        v[10] = 0.05f;
+        v[static_cast<size_t>(p)] = -0.5f;  // the first value searched
+        Shape(static_cast<size_t>(p + 6), 0.6f);
+        EXPECT_EQ(Find(100, p), p + 6) << p;
+        v[static_cast<size_t>(p)] = 0.05f;
+        v[static_cast<size_t>(p - 1)] = -0.5f;  // before the search: no negative seen
+        EXPECT_EQ(Find(100, p), kNoPeak) << p;
+    }
+}
+
+// NaN fails every comparison: it is no negative value and no peak, and a
+// NaN neighbour blocks a peak.
+TEST_P(FirstPeak, NotANumberIsNeitherNegativeNorAPeak) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    v[10] = nan;
+    EXPECT_EQ(Find(100), kNoPeak);
+    Reset();
+    v[31] = nan;
+    EXPECT_EQ(Find(100), kNoPeak);
+    Reset();
+    v[35] = nan;
+    EXPECT_EQ(Find(100), kNoPeak);
+    Reset();
+    v[30] = nan;
+    Shape(60, 0.5f);
+    EXPECT_EQ(Find(100), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FirstPeak, ::testing::ValuesIn(kEveryKernel), KernelParamName);
+
+class ThresholdCrossings : public ::testing::TestWithParam<AnalysisKernel> {
+protected:
+    void SetUp() override { SkipUnlessRuns(GetParam()); }
+    int32_t Count(const std::vector<float>& m) const {
+        return CountThresholdCrossings(GetParam(), m.data(), static_cast<int32_t>(m.size()));
+    }
+};
+
+TEST_P(ThresholdCrossings, NotANumberKeepsTheState) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> m = {1.0f, 0.5f, nan, 0.05f, nan, 0.2f, 0.1f, -0.3f};
     // high, high, (high), low, (low), high, 0.1f is above 0.1 -> high, low
-    EXPECT_EQ(CountThresholdCrossings(m.data(), static_cast<int32_t>(m.size())), 3);
+    EXPECT_EQ(Count(m), 3);
 }
+
+// The level's edges: the float nearest 0.1 lies above the double 0.1, the
+// float below it under; the start is high unless m[0] < 0.0. At every length
+// around a vector's width, the edge values at every position.
+TEST_P(ThresholdCrossings, TheLevelAtItsEdges) {
+    const float above = 0.1f, below = std::nextafter(0.1f, 0.0f);
+    for (int32_t n = 1; n <= 19; ++n) {
+        for (int32_t at = 1; at < n; ++at) {
+            std::vector<float> m(static_cast<size_t>(n), above);
+            m[static_cast<size_t>(at)] = below;
+            // One dip below the level: down and, unless it is the last value, up.
+            EXPECT_EQ(Count(m), at == n - 1 ? 1 : 2) << n << " " << at;
+            m[0] = -0.0f;  // not below 0.0: starts high
+            EXPECT_EQ(Count(m), at == n - 1 ? 1 : 2) << n << " " << at;
+            m[0] = -std::numeric_limits<float>::denorm_min();  // starts low
+            EXPECT_EQ(Count(m), at == 1 ? (n == 2 ? 0 : 1) : (at == n - 1 ? 2 : 3)) << n << " " << at;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ThresholdCrossings, ::testing::ValuesIn(kEveryKernel), KernelParamName);
 
 TEST(LevinsonDurbin, FirstOrderCoefficientIsTheFirstLag) {
     // r = {1, 0.5}: a[1] = 0.5.

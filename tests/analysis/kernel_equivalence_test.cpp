@@ -12,6 +12,7 @@
 #include "analysis/first_channel_gather.h"
 #include "analysis/frame_batch.h"
 #include "analysis/hamming_window.h"
+#include "analysis/kernel_check.h"
 #include "reference_frames.h"
 #include "test_signal.h"
 
@@ -60,37 +61,84 @@ std::vector<int16_t> HardFrames(int32_t n, int32_t count, uint32_t seed) {
     return frames;
 }
 
-TEST_P(KernelEquivalence, FramesMatchThePlainForm) {
-    for (int32_t n : {441, 480, 160, 1000}) {
+// Every step's output, frame by frame, in batches of every fill.
+TEST_P(KernelEquivalence, FramesMatchThePlainFormStepByStep) {
+    for (int32_t n : {441, 480, 160, 1000, 2048, 13}) {
         const int32_t p = n / 20;
         std::vector<double> window(static_cast<size_t>(n));
         BuildHammingWindow(window.data(), n);
-        for (int32_t count : {kBatchFrames, 1, 5, kBatchFrames - 1}) {
+        for (int32_t count : {kBatchFrames, 1, 2, 5, kBatchFrames - 1}) {
             const auto frames = HardFrames(n, count, static_cast<uint32_t>(n * 100 + count));
-            FrameWorkspace plainWorkspace, fastWorkspace;
+            BatchWorkspace plainWorkspace, fastWorkspace;
             ASSERT_TRUE(plainWorkspace.Allocate(n, p));
             ASSERT_TRUE(fastWorkspace.Allocate(n, p));
-            std::vector<FrameFeatures> plain(static_cast<size_t>(count)), fast(plain.size());
-            AnalyzeFrames(AnalysisKernel::kPlain, frames.data(), count, window.data(), n, p, plainWorkspace,
-                          plain.data());
-            AnalyzeFrames(GetParam(), frames.data(), count, window.data(), n, p, fastWorkspace, fast.data());
+            const FrameBatch batch{frames.data(), count, window.data()};
+            AnalyzeFrames(AnalysisKernel::kPlain, batch, plainWorkspace);
+            AnalyzeFrames(GetParam(), batch, fastWorkspace);
+            const StepDifference difference = FirstDifference(plainWorkspace, fastWorkspace, count);
+            EXPECT_EQ(difference.frame, -1) << "n " << n << " batch of " << count << ": frame " << difference.frame
+                                            << " step " << difference.step << " " << difference.stepName
+                                            << " element " << difference.index;
             for (int32_t f = 0; f < count; ++f) {
-                EXPECT_TRUE(SameFeatures(plain[static_cast<size_t>(f)], fast[static_cast<size_t>(f)]))
-                    << "n " << n << " batch of " << count << " frame " << f;
-                // The intermediate sequences too: they decide the features.
-                const FrameScratch a = plainWorkspace.Frame(f), b = fastWorkspace.Frame(f);
-                EXPECT_EQ(std::memcmp(a.autocorrelation, b.autocorrelation, sizeof(float) * static_cast<size_t>(n)), 0)
-                    << "n " << n << " frame " << f;
-                for (int32_t i = 0; i < n; ++i) {
-                    const float x = a.model[i], y = b.model[i];
-                    ASSERT_TRUE((x == y) || (x != x && y != y)) << "n " << n << " frame " << f << " lag " << i;
-                }
-                for (int32_t j = 0; j <= p; ++j) {
-                    const float x = a.lpc[j], y = b.lpc[j];
-                    ASSERT_TRUE((x == y) || (x != x && y != y)) << "n " << n << " frame " << f << " coefficient " << j;
-                }
+                EXPECT_TRUE(SameFeatures(plainWorkspace.Features(f), fastWorkspace.Features(f))) << f;
             }
         }
+    }
+}
+
+// Each step reads only what the steps before it left in the workspace: any
+// mix of kernels, step by step, gives the plain form's bits.
+TEST_P(KernelEquivalence, StepsOfDifferentKernelsMeetInTheWorkspace) {
+    using Step = void (*)(AnalysisKernel, const FrameBatch&, BatchWorkspace&);
+    const Step steps[] = {ApplyWindow,        ComputePeriodicity,        CountZeroCrossings,
+                          ComputeWeightedMagnitude, ComputeLpcAutocorrelation, SolveLevinsonDurbin,
+                          ExtendAutocorrelation,    FindFirstPeaks,            CountThresholdCrossings};
+    constexpr int32_t kSteps = static_cast<int32_t>(sizeof steps / sizeof steps[0]);
+    const int32_t n = 441, p = 22, count = 7;
+    std::vector<double> window(static_cast<size_t>(n));
+    BuildHammingWindow(window.data(), n);
+    const auto frames = HardFrames(n, count, 5);
+    const FrameBatch batch{frames.data(), count, window.data()};
+    BatchWorkspace plain;
+    ASSERT_TRUE(plain.Allocate(n, p));
+    AnalyzeFrames(AnalysisKernel::kPlain, batch, plain);
+    // Every step alone in the kernel, and the kernel alternating with the plain form.
+    for (uint32_t pattern = 0; pattern < kSteps + 2; ++pattern) {
+        BatchWorkspace mixed;
+        ASSERT_TRUE(mixed.Allocate(n, p));
+        for (int32_t s = 0; s < kSteps; ++s) {
+            const bool fast = pattern < kSteps ? s == static_cast<int32_t>(pattern)
+                                               : (s % 2 == 0) == (pattern == kSteps);
+            steps[s](fast ? GetParam() : AnalysisKernel::kPlain, batch, mixed);
+            if (s == 7) ComputePeakAgreement(batch, mixed);
+        }
+        const StepDifference difference = FirstDifference(plain, mixed, count);
+        EXPECT_EQ(difference.frame, -1) << "pattern " << pattern << ": step " << difference.step << " "
+                                        << difference.stepName;
+    }
+}
+
+// Frame lengths and orders beyond what the vector forms hold are computed in
+// the plain form, whatever kernel is asked for.
+TEST_P(KernelEquivalence, FramesBeyondTheVectorBoundsFallBackToThePlainForm) {
+    const struct {
+        int32_t n, p;
+    } shapes[] = {{kMaxVectorFrameLength + 1, 20}, {5000, 30}, {1300, kMaxVectorOrder + 1}, {1, 0}};
+    for (const auto& shape : shapes) {
+        std::vector<double> window(static_cast<size_t>(shape.n));
+        BuildHammingWindow(window.data(), shape.n);
+        const auto frames = HardFrames(shape.n, 3, 11);
+        const FrameBatch batch{frames.data(), 3, window.data()};
+        BatchWorkspace plain, fast;
+        ASSERT_TRUE(plain.Allocate(shape.n, shape.p));
+        ASSERT_TRUE(fast.Allocate(shape.n, shape.p));
+        AnalyzeFrames(AnalysisKernel::kPlain, batch, plain);
+        AnalyzeFrames(GetParam(), batch, fast);
+        EXPECT_EQ(FirstDifference(plain, fast, 3).frame, -1) << shape.n << " " << shape.p;
+        std::vector<int64_t> plainLags(static_cast<size_t>(shape.n)), fastLags(plainLags.size());
+        ComputeExactLags(AnalysisKernel::kPlain, plain.Windowed(0), plain, plainLags.data());
+        ComputeExactLags(GetParam(), plain.Windowed(0), fast, fastLags.data());
+        EXPECT_EQ(plainLags, fastLags) << shape.n;
     }
 }
 
@@ -98,8 +146,8 @@ TEST_P(KernelEquivalence, ExactLagsMatchTheNestedLoopOnAnyInput) {
     // Not only windowed frames: -32768 side by side, where one 32-bit pair
     // sum would overflow, and full-scale noise.
     std::mt19937 random(99);
-    for (int32_t n : {441, 480, 37, 1200}) {
-        FrameWorkspace workspace;
+    for (int32_t n : {441, 480, 37, 1200, kMaxVectorFrameLength}) {
+        BatchWorkspace workspace;
         ASSERT_TRUE(workspace.Allocate(n, n / 20));
         for (int kind = 0; kind < 4; ++kind) {
             std::vector<int16_t> x(static_cast<size_t>(n));
@@ -112,8 +160,8 @@ TEST_P(KernelEquivalence, ExactLagsMatchTheNestedLoopOnAnyInput) {
                 }
             }
             std::vector<int64_t> plain(x.size()), fast(x.size());
-            ComputeExactLags(AnalysisKernel::kPlain, x.data(), n, workspace, plain.data());
-            ComputeExactLags(GetParam(), x.data(), n, workspace, fast.data());
+            ComputeExactLags(AnalysisKernel::kPlain, x.data(), workspace, plain.data());
+            ComputeExactLags(GetParam(), x.data(), workspace, fast.data());
             EXPECT_EQ(plain, fast) << "n " << n << " kind " << kind;
             if (kind == 0) {
                 EXPECT_EQ(plain[0], static_cast<int64_t>(n) * 32768 * 32768);
