@@ -1,0 +1,154 @@
+// Memory running out at every allocation in turn: removing stored seconds
+// changes all or nothing, and a piece that cannot be stored is named, whole,
+// while every other piece is stored as usual.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "analysis/audio_analyzer.h"
+#include "harkwave/segment.h"
+#include "host/host_units.h"
+#include "host/remove_stored_seconds.h"
+#include "host/report_collector.h"
+#include "host/stretch_recorder.h"
+#include "results/commit_segment.h"
+#include "synthetic_pcm.h"
+
+namespace {
+// 0: no failure; n: the n-th allocation from now on fails, once.
+long allocationsUntilFailure = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Arms the failure of the n-th allocation for the scope's lifetime.
+class FailingAllocation {
+public:
+    explicit FailingAllocation(long n) { allocationsUntilFailure = n; }
+    ~FailingAllocation() { allocationsUntilFailure = 0; }
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+    bool Failed() const { return allocationsUntilFailure == 0; }
+};
+
+void ExpectSameStore(const std::vector<Segment>& a, const std::vector<Segment>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].startSecond, b[i].startSecond);
+        EXPECT_EQ(a[i].stopSecond, b[i].stopSecond);
+        EXPECT_TRUE(a[i].results == b[i].results);
+    }
+}
+
+std::vector<Segment> StoreOfTwoSegments() {
+    std::vector<Segment> store;
+    for (int64_t start : {0, 20}) {
+        std::vector<SecondResult> list(10);
+        for (size_t i = 0; i < list.size(); ++i) list[i].classId = 1 + static_cast<int32_t>(i % 3 / 2);
+        int64_t stop = start + 10;
+        EXPECT_TRUE(CommitSegment(list, store, start, stop));
+    }
+    return store;
+}
+
+TEST(OutOfMemory, RemovingStoredSecondsChangesAllOrNothing) {
+    const std::vector<Segment> original = StoreOfTwoSegments();
+    std::vector<Segment> expected = original;
+    RemoveStoredSeconds(expected, 3, 25);  // splits both ends, tail of one, head of the other
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        std::vector<Segment> store = original;
+        bool threw = false;
+        bool failed = false;
+        {
+            FailingAllocation failing(n);
+            try {
+                RemoveStoredSeconds(store, 3, 25);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            failed = failing.Failed();
+        }
+        EXPECT_EQ(threw, failed);
+        ExpectSameStore(store, threw ? original : expected);
+        if (!failed) break;
+        ASSERT_LT(n, 100);
+    }
+}
+
+TEST(OutOfMemory, APieceThatCannotBeStoredIsNamedAndTheOthersAreStored) {
+    constexpr int32_t kRate = 48000;
+    const std::vector<unsigned char> pcm = SyntheticPcm(kRate, 1, 12.5, 3);
+    std::vector<int16_t> samples(pcm.size() / 2);
+    std::copy(pcm.begin(), pcm.end(), reinterpret_cast<unsigned char*>(samples.data()));
+
+    // Stores 12 seconds in pieces of 4, smoothed: each allocation in turn fails.
+    const auto run = [&](long failAt, std::vector<SecondSpan>& lost, bool& failed) {
+        CAudioAnalyzer analyzer;
+        analyzer.Configure(InputFramesPerAnalysisFrame(kRate), 1);
+        analyzer.ProcessSamples(samples.data(), static_cast<int64_t>(pcm.size()));
+        StretchRecorder recorder(4);
+        recorder.SetSmoothing(true);
+        recorder.BeginStretch(analyzer, 0);
+        {
+            FailingAllocation failing(failAt);
+            recorder.EndStretch(analyzer);
+            failed = failAt > 0 && failing.Failed();
+        }
+        EXPECT_TRUE(analyzer.SecondResults().empty());
+        lost = recorder.TakeLost();
+        ReportCollector collector;
+        recorder.Report(&collector, 0);
+        return collector.seconds;
+    };
+    std::vector<SecondSpan> none;
+    bool unused = false;
+    const std::vector<ReportedSecond> all = run(0, none, unused);
+    ASSERT_EQ(all.size(), 12u);
+    ASSERT_TRUE(none.empty());
+
+    int lossesSeen = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        std::vector<SecondSpan> lost;
+        bool failed = false;
+        const std::vector<ReportedSecond> stored = run(n, lost, failed);
+        if (!failed) break;
+        ASSERT_LT(n, 1000);
+        // At most the one piece that met the failure is missing, and it is named.
+        ASSERT_LE(lost.size(), 1u);
+        std::vector<ReportedSecond> expected;
+        for (const ReportedSecond& s : all) {
+            const int64_t second = s.time / kUnitsPerSecond;
+            if (lost.empty() || second < lost[0].startSecond || second >= lost[0].stopSecond) expected.push_back(s);
+        }
+        if (!lost.empty()) {
+            ++lossesSeen;
+            EXPECT_EQ(lost[0].startSecond % 4, 0);
+            EXPECT_EQ(lost[0].stopSecond, lost[0].startSecond + 4);
+            // Seconds after a lost piece are smoothed without its last second
+            // in view, so only their presence is certain.
+            for (size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_LT(i, stored.size());
+                EXPECT_EQ(stored[i].time, expected[i].time);
+            }
+            EXPECT_EQ(stored.size(), expected.size());
+        } else {
+            EXPECT_TRUE(stored == expected);
+        }
+    }
+    EXPECT_GT(lossesSeen, 0);
+}
+
+}  // namespace
