@@ -2,6 +2,7 @@
 // the way a host drives the filter: configure from the format, feed the data
 // in blocks, set the time range, commit, reset, smooth, report.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <cstddef>
@@ -225,16 +226,26 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         options.secondsReady = [&recorder](CAudioAnalyzer& a) { recorder.TakeCompleted(a); };
     }
     // Ctrl-C ends the input here: what was read is analysed, the rest is not read.
-    const PcmRead read = [&input](void* buffer, size_t n) -> size_t {
-        if (Interrupted()) return 0;
-        ReadingScope reading;
-        return input.Read(buffer, n);
+    // An input read to its end before Ctrl-C came is whole, not interrupted.
+    std::atomic<bool> cut{false};
+    const PcmRead read = [&input, &cut](void* buffer, size_t n) -> size_t {
+        if (Interrupted()) {
+            cut = true;
+            return 0;
+        }
+        size_t got = 0;
+        {
+            ReadingScope reading;
+            got = input.Read(buffer, n);
+        }
+        if (got < n && Interrupted()) cut = true;  // the read that Ctrl-C ended
+        return got;
     };
     const auto start = std::chrono::steady_clock::now();
     uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();
-    result.interrupted = Interrupted();
+    result.interrupted = cut;
     if (line.stats) {
         double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
         char text[200];
