@@ -443,7 +443,8 @@ int Run(int argc, char** argv) {
     if (report) {
         for (const std::string& file : line.files) {
             RunInput input;
-            input.path = input.name = file;
+            input.path = file;
+            input.name = file == "-" ? "(standard input)" : file;
             input.outputStem = ExpandInputs({file}, false, std::string()).inputs.front().outputStem;
             list.inputs.push_back(input);
         }
