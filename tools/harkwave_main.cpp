@@ -441,13 +441,7 @@ int Run(int argc, char** argv) {
     const bool report = line.command == Command::kReport;
     InputList list;
     if (report) {
-        for (const std::string& file : line.files) {
-            RunInput input;
-            input.path = file;
-            input.name = file == "-" ? "(standard input)" : file;
-            input.outputStem = ExpandInputs({file}, false, std::string()).inputs.front().outputStem;
-            list.inputs.push_back(input);
-        }
+        for (const std::string& file : line.files) list.inputs.push_back(FileInput(file));
     } else {
         list = ExpandInputs(line.files, line.recursive, line.stdinName);
     }

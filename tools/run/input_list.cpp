@@ -74,6 +74,14 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
+RunInput FileInput(const std::string& path) {
+    RunInput input;
+    input.path = path;
+    input.name = path == "-" ? kStandardInputName : path;
+    input.outputStem = path == "-" ? std::string() : FileName(path);
+    return input;
+}
+
 bool IsFolder(const std::string& path) {
     std::error_code error;
     return path != "-" && fs::is_directory(fs::path(path), error);
@@ -91,11 +99,7 @@ InputList ExpandInputs(const std::vector<std::string>& arguments, bool recursive
             continue;
         }
         if (!IsFolder(argument)) {
-            RunInput input;
-            input.path = argument;
-            input.name = argument;
-            input.outputStem = FileName(argument);
-            list.inputs.push_back(input);
+            list.inputs.push_back(FileInput(argument));
             continue;
         }
         Walk walk{argument, recursive, list};
