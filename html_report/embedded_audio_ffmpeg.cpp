@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "embedded_audio.h"
@@ -9,7 +8,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -29,28 +27,6 @@ struct PacketFree {
 struct ResamplerFree {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
-// The muxer with its memory output: what it writes is appended to `bytes`.
-struct MemoryMuxer {
-    AVFormatContext* format = nullptr;
-    AVIOContext* io = nullptr;
-    std::string bytes;
-    ~MemoryMuxer() {
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-        if (format) avformat_free_context(format);
-    }
-#if LIBAVFORMAT_VERSION_MAJOR >= 61
-    using Bytes = const uint8_t*;
-#else
-    using Bytes = uint8_t*;  // older libraries take the buffer as writable
-#endif
-    static int Write(void* opaque, Bytes data, int size) {
-        static_cast<MemoryMuxer*>(opaque)->bytes.append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
-        return size;
-    }
-};
 
 std::string Reason(const char* what, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -60,75 +36,98 @@ std::string Reason(const char* what, int code) {
 
 }  // namespace
 
-bool AudioEmbeddingAvailable() { return avcodec_find_encoder(AV_CODEC_ID_OPUS) != nullptr; }
-
-std::string EmbeddedAudioUrl(const EmbeddedAudioRead& read, int32_t sampleRate, int32_t channels, std::string& error) {
-    // libopus where it is there; FFmpeg's own encoder otherwise.
-    const AVCodec* codec = avcodec_find_encoder_by_name("libopus");
-    if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_OPUS);
-    if (!codec) {
-        error = "this FFmpeg has no Opus encoder";
-        return std::string();
-    }
-    std::unique_ptr<AVCodecContext, CodecContextFree> encoder(avcodec_alloc_context3(codec));
-    AVChannelLayout layout;
-    av_channel_layout_default(&layout, channels);
-    encoder->sample_rate = kOpusRate;
-    encoder->sample_fmt = AV_SAMPLE_FMT_S16;
-    encoder->bit_rate = channels == 1 ? 32000 : 48000;
-    encoder->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-    av_channel_layout_copy(&encoder->ch_layout, &layout);
-    MemoryMuxer muxer;
-    if (avformat_alloc_output_context2(&muxer.format, nullptr, "ogg", nullptr) < 0 || !muxer.format) {
-        error = "cannot make an Ogg stream";
-        return std::string();
-    }
-    if (muxer.format->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int status = avcodec_open2(encoder.get(), codec, nullptr);
-    if (status < 0) {
-        error = Reason("cannot start the Opus encoder", status);
-        return std::string();
-    }
-    AVStream* stream = avformat_new_stream(muxer.format, nullptr);
-    avcodec_parameters_from_context(stream->codecpar, encoder.get());
-    stream->time_base = AVRational{1, kOpusRate};
-    const int ioSize = 64 * 1024;
-    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioSize));
-    muxer.io = avio_alloc_context(ioBuffer, ioSize, 1, &muxer, nullptr, &MemoryMuxer::Write, nullptr);
-    muxer.format->pb = muxer.io;
-    if ((status = avformat_write_header(muxer.format, nullptr)) < 0) {
-        error = Reason("cannot write the Ogg header", status);
-        return std::string();
-    }
-
-    SwrContext* rawResampler = nullptr;
-    swr_alloc_set_opts2(&rawResampler, &layout, AV_SAMPLE_FMT_S16, kOpusRate, &layout, AV_SAMPLE_FMT_S16,
-                        sampleRate, 0, nullptr);
-    std::unique_ptr<SwrContext, ResamplerFree> resampler(rawResampler);
-    if (!resampler || swr_init(resampler.get()) < 0) {
-        error = "cannot resample for the Opus encoder";
-        return std::string();
-    }
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    const int frameSize = encoder->frame_size > 0 ? encoder->frame_size : 960;
+// The encoder, the resampler in front of it and the Ogg muxer behind it,
+// writing into memory.
+struct AudioEmbedder::Encoder {
+    std::unique_ptr<AVCodecContext, CodecContextFree> codec;
+    std::unique_ptr<SwrContext, ResamplerFree> resampler;
+    std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
+    std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+    AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr;
+    AVStream* stream = nullptr;
+    AVChannelLayout layout{};
+    int channels = 0;
+    int frameSize = 960;
     int64_t pts = 0;
+    std::string bytes;             // the Ogg stream so far
+    std::vector<int16_t> pending;  // resampled, waiting for a whole encoder frame
+    std::vector<int16_t> resampled;
+    unsigned char partial[4] = {};  // bytes of an input frame not complete yet
+    size_t partialCount = 0;
 
-    auto drain = [&]() -> bool {
+    ~Encoder() {
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (format) avformat_free_context(format);
+        av_channel_layout_uninit(&layout);
+    }
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+    using Bytes = const uint8_t*;
+#else
+    using Bytes = uint8_t*;  // older libraries take the buffer as writable
+#endif
+    static int Write(void* opaque, Bytes data, int size) {
+        static_cast<Encoder*>(opaque)->bytes.append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+        return size;
+    }
+
+    std::string Start(int sampleRate, int channelCount) {
+        channels = channelCount;
+        // libopus where it is there; FFmpeg's own encoder otherwise.
+        const AVCodec* opus = avcodec_find_encoder_by_name("libopus");
+        if (!opus) opus = avcodec_find_encoder(AV_CODEC_ID_OPUS);
+        if (!opus) return "this FFmpeg has no Opus encoder";
+        codec.reset(avcodec_alloc_context3(opus));
+        if (!codec || !frame || !packet) return "out of memory";
+        av_channel_layout_default(&layout, channels);
+        codec->sample_rate = kOpusRate;
+        codec->sample_fmt = AV_SAMPLE_FMT_S16;
+        codec->bit_rate = channels == 1 ? 32000 : 48000;
+        codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+        av_channel_layout_copy(&codec->ch_layout, &layout);
+        if (avformat_alloc_output_context2(&format, nullptr, "ogg", nullptr) < 0 || !format)
+            return "cannot make an Ogg stream";
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        int status = avcodec_open2(codec.get(), opus, nullptr);
+        if (status < 0) return Reason("cannot start the Opus encoder", status);
+        if (codec->frame_size > 0) frameSize = codec->frame_size;
+        stream = avformat_new_stream(format, nullptr);
+        if (!stream) return "out of memory";
+        avcodec_parameters_from_context(stream->codecpar, codec.get());
+        stream->time_base = AVRational{1, kOpusRate};
+        const int ioSize = 64 * 1024;
+        auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioSize));
+        io = avio_alloc_context(ioBuffer, ioSize, 1, this, nullptr, &Encoder::Write, nullptr);
+        if (!io) return "out of memory";
+        format->pb = io;
+        if ((status = avformat_write_header(format, nullptr)) < 0) return Reason("cannot write the Ogg header", status);
+        SwrContext* raw = nullptr;
+        swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_S16, kOpusRate, &layout, AV_SAMPLE_FMT_S16, sampleRate, 0,
+                            nullptr);
+        resampler.reset(raw);
+        if (!resampler || swr_init(resampler.get()) < 0) return "cannot resample for the Opus encoder";
+        return std::string();
+    }
+
+    bool Drain() {
         for (;;) {
-            const int got = avcodec_receive_packet(encoder.get(), packet.get());
+            const int got = avcodec_receive_packet(codec.get(), packet.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
             if (got < 0) return false;
-            av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (av_interleaved_write_frame(muxer.format, packet.get()) < 0) return false;
+            if (av_interleaved_write_frame(format, packet.get()) < 0) return false;
         }
-    };
-    // Resampled samples wait here until a whole encoder frame is in.
-    std::vector<int16_t> pending;
-    auto encodeFrames = [&](bool flush) -> bool {
-        size_t used = 0;
+    }
+
+    // Encodes every whole frame waiting (and, at the end, the rest).
+    bool EncodePending(bool flush) {
         const size_t frameSamples = static_cast<size_t>(frameSize) * static_cast<size_t>(channels);
+        size_t used = 0;
         while (pending.size() - used >= frameSamples || (flush && pending.size() > used)) {
             const size_t take = std::min(frameSamples, pending.size() - used);
             av_frame_unref(frame.get());
@@ -143,43 +142,80 @@ std::string EmbeddedAudioUrl(const EmbeddedAudioRead& read, int32_t sampleRate, 
             frame->pts = pts;
             pts += frame->nb_samples;
             used += take;
-            if (avcodec_send_frame(encoder.get(), frame.get()) < 0 || !drain()) return false;
+            if (avcodec_send_frame(codec.get(), frame.get()) < 0 || !Drain()) return false;
         }
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
         return true;
-    };
-
-    std::vector<int16_t> block(static_cast<size_t>(sampleRate) * static_cast<size_t>(channels));
-    std::vector<int16_t> resampled;
-    size_t carried = 0;  // bytes of a partial input frame at the start of `block`
-    for (bool ended = false; !ended;) {
-        const size_t frameBytes = 2 * static_cast<size_t>(channels);
-        const size_t got = read(reinterpret_cast<char*>(block.data()) + carried, block.size() * 2 - carried);
-        ended = got == 0;
-        const size_t bytes = carried + got;
-        const int inFrames = static_cast<int>(bytes / frameBytes);
-        const int outCapacity = swr_get_out_samples(resampler.get(), ended ? 0 : inFrames);
-        resampled.resize(static_cast<size_t>(std::max(outCapacity, 0)) * static_cast<size_t>(channels));
-        uint8_t* out = reinterpret_cast<uint8_t*>(resampled.data());
-        const uint8_t* in = reinterpret_cast<const uint8_t*>(block.data());
-        const int made = swr_convert(resampler.get(), &out, outCapacity, ended ? nullptr : &in, ended ? 0 : inFrames);
-        if (made < 0) {
-            error = "resampling failed";
-            return std::string();
-        }
-        pending.insert(pending.end(), resampled.begin(), resampled.begin() + made * channels);
-        carried = bytes % frameBytes;
-        if (carried) std::memmove(block.data(), reinterpret_cast<char*>(block.data()) + bytes - carried, carried);
-        if (!encodeFrames(ended)) {
-            error = "the Opus encoder failed";
-            return std::string();
-        }
     }
-    avcodec_send_frame(encoder.get(), nullptr);
-    if (!drain() || av_write_trailer(muxer.format) < 0) {
+
+    // Resamples whole input frames (none and null at the end, to flush).
+    bool Resample(const uint8_t* in, int frames) {
+        const int capacity = swr_get_out_samples(resampler.get(), frames);
+        if (capacity < 0) return false;
+        resampled.resize(static_cast<size_t>(capacity) * static_cast<size_t>(channels) + 1);
+        uint8_t* out = reinterpret_cast<uint8_t*>(resampled.data());
+        const int made = swr_convert(resampler.get(), &out, capacity, in ? &in : nullptr, frames);
+        if (made < 0) return false;
+        pending.insert(pending.end(), resampled.begin(), resampled.begin() + made * channels);
+        return true;
+    }
+
+    bool Add(const unsigned char* data, size_t size) {
+        const size_t frameBytes = 2 * static_cast<size_t>(channels);
+        // Complete a frame split over calls first.
+        while (partialCount > 0 && size > 0) {
+            partial[partialCount++] = *data++;
+            --size;
+            if (partialCount == frameBytes) {
+                partialCount = 0;
+                if (!Resample(partial, 1)) return false;
+            }
+        }
+        const size_t whole = size / frameBytes;
+        if (whole > 0 && !Resample(data, static_cast<int>(whole))) return false;
+        for (size_t i = whole * frameBytes; i < size; ++i) partial[partialCount++] = data[i];
+        return EncodePending(false);
+    }
+
+    bool Finish() {
+        if (!Resample(nullptr, 0) || !EncodePending(true)) return false;
+        avcodec_send_frame(codec.get(), nullptr);
+        if (!Drain() || av_write_trailer(format) < 0) return false;
+        avio_flush(io);
+        return true;
+    }
+};
+
+bool AudioEmbeddingAvailable() { return avcodec_find_encoder(AV_CODEC_ID_OPUS) != nullptr; }
+
+AudioEmbedder::AudioEmbedder(int32_t sampleRate, int32_t channels) : encoder(std::make_unique<Encoder>()) {
+    maxBytes = static_cast<uint64_t>(kMaxEmbeddedAudioSeconds) * static_cast<uint64_t>(sampleRate) * 2 *
+               static_cast<uint64_t>(channels);
+    error = encoder->Start(sampleRate, channels);
+    if (!error.empty()) encoder.reset();
+}
+
+AudioEmbedder::~AudioEmbedder() = default;
+
+void AudioEmbedder::Add(const void* data, size_t bytes) {
+    if (!encoder) return;
+    bytesAdded += bytes;
+    if (bytesAdded > maxBytes) {
+        error = "longer than 30 minutes, too long to carry in the page";
+    } else if (!encoder->Add(static_cast<const unsigned char*>(data), bytes)) {
+        error = "the Opus encoder failed";
+    }
+    if (!error.empty()) encoder.reset();
+}
+
+std::string AudioEmbedder::Finish() {
+    if (!encoder) return std::string();
+    if (!encoder->Finish()) {
         error = "the Opus encoder failed at the end";
+        encoder.reset();
         return std::string();
     }
-    avio_flush(muxer.io);
-    return "data:audio/ogg;base64," + Base64(muxer.bytes);
+    std::string url = "data:audio/ogg;base64," + Base64(encoder->bytes);
+    encoder.reset();
+    return url;
 }

@@ -1,9 +1,13 @@
 // Built without FFmpeg's libraries: a page references its audio instead.
 #include "embedded_audio.h"
 
+struct AudioEmbedder::Encoder {};
+
 bool AudioEmbeddingAvailable() { return false; }
 
-std::string EmbeddedAudioUrl(const EmbeddedAudioRead&, int32_t, int32_t, std::string& error) {
-    error = "this harkwave was built without FFmpeg's libraries (libavcodec-dev, libavformat-dev, libswresample-dev)";
-    return std::string();
-}
+AudioEmbedder::AudioEmbedder(int32_t, int32_t)
+    : error("this harkwave was built without FFmpeg's libraries (libavcodec-dev, libavformat-dev, "
+            "libswresample-dev)") {}
+AudioEmbedder::~AudioEmbedder() = default;
+void AudioEmbedder::Add(const void*, size_t) {}
+std::string AudioEmbedder::Finish() { return std::string(); }

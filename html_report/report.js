@@ -47,6 +47,8 @@
   const domainStart = count ? seconds.second[0] : 0;
   const domainEnd = Math.max(count ? seconds.second[count - 1] + 1 : 1, domainStart + (data.duration || 0), domainStart + 1);
   const span = domainEnd - domainStart;
+  canvas.dataset.start = String(domainStart);
+  canvas.dataset.end = String(domainEnd);
   let zoom = 1, selected = -1, hovered = -1;
 
   // The index of a second's entry, or -1 where no second was reported.

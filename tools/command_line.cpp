@@ -66,6 +66,11 @@ const char kAnalyzeHelp[] =
     "  --save FILE        the results as a result file for 'harkwave report'\n"
     "  --labels FILE      a label track: start, end (seconds) and class per run\n"
     "  --plot FILE.svg    a timeline picture of classes and confidences\n"
+    "  --html FILE.html   a page to see and hear the classes: the timeline with a\n"
+    "                     player in step, each second's values, the runs; it needs\n"
+    "                     nothing but the audio it links to (relative to the page)\n"
+    "  --html-embed-audio carry a compressed copy (Opus) of the audio in the page\n"
+    "                     instead, for inputs up to 30 minutes\n"
     "  An output never replaces an input of the run, an existing audio file or\n"
     "  another output (exit status 2, before anything is analysed). A regular file\n"
     "  is written to a temporary file beside it and renamed into place, so a\n"
@@ -76,6 +81,7 @@ const char kAnalyzeHelp[] =
     "                     one file per input and kind in OUT, named after the\n"
     "                     input's whole name plus the kind's extension (x.wav.result);\n"
     "                     kinds: result (.result), labels (.labels.txt), plot (.svg),\n"
+    "                     html (.html),\n"
     "                     calls (.csv), seconds (.seconds.csv), runs (.runs.csv),\n"
     "                     rttm (.rttm), textgrid (.TextGrid), json (.json).\n"
     "                     A folder argument's subfolders are mirrored\n"
@@ -304,6 +310,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             if (!takeValue(line.labelsPath)) return false;
         } else if (arg == "--plot" && !features) {
             if (!takeValue(line.plotPath)) return false;
+        } else if (arg == "--html" && !features) {
+            if (!takeValue(line.htmlPath)) return false;
+        } else if (arg == "--html-embed-audio" && line.command == Command::kAnalyze) {
+            line.htmlEmbedAudio = true;
         } else if ((arg == "--rate" || arg == "--channels" || arg == "--block-bytes" || arg == "--threads" ||
                     arg == "--stream") &&
                    input) {
@@ -392,8 +402,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         error = "--name names standard input; give '-' among the inputs";
         return false;
     }
-    if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty()) && line.files.size() > 1) {
-        error = "--save, --labels and --plot take the results of one input; give one file";
+    if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty() || !line.htmlPath.empty()) &&
+        line.files.size() > 1) {
+        error = "--save, --labels, --plot and --html take the results of one input; give one file";
         return false;
     }
     return true;

@@ -35,6 +35,8 @@ struct CommandLine {
     std::string savePath;
     std::string labelsPath;
     std::string plotPath;
+    std::string htmlPath;
+    bool htmlEmbedAudio = false;  // the page carries a copy of the audio
     bool recursive = false;               // folder arguments: their subfolders too
     std::string outputDir;                // --output-dir: one file per input and kind below it
     std::vector<OutputKind> outputKinds;  // --outputs

@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
 #include "command_line.h"
+#include "embedded_audio.h"
 #include "input_result.h"
 #include "outputs/feature_table.h"
 #include "outputs/output_guard.h"
@@ -168,11 +170,25 @@ void DrainFeatureRows(CAudioAnalyzer& analyzer, FeatureTable* live, uint64_t& ne
     analyzer.DropCompletedSeconds(n);
 }
 
+// Whether a page is asked for: it needs every second's features.
+bool WantsPage(const CommandLine& line) {
+    return !line.htmlPath.empty() ||
+           std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
+}
+
+// Copies the features the analyzer holds beyond the first `kept` (those were
+// copied before) to `features`.
+void KeepNewFeatures(const CAudioAnalyzer& analyzer, std::vector<SecondFeatures>& features, size_t kept) {
+    const std::vector<SecondFeatures>& log = analyzer.SecondFeatureLog();
+    if (kept < log.size()) features.insert(features.end(), log.begin() + static_cast<std::ptrdiff_t>(kept), log.end());
+}
+
 // analyze or features on one input.
 void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
                   InputOutcome& outcome) {
     InputResult& result = outcome.result;
     result.name = run.name;
+    result.path = run.path;
     result.outputStem = run.outputStem;
     result.fromAudio = true;
     Messages messages(plan.live, outcome.messages);
@@ -209,11 +225,14 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     options.blockBytes = line.blockBytes;
     options.threads = plan.threads;
     options.readAhead = plan.readAhead;
-    options.keepFeatures = features;
+    // A page shows every second's features.
+    const bool page = WantsPage(line);
+    options.keepFeatures = features || page;
     options.progress = [&progress](uint64_t done) { progress.Update(done); };
     double engineSeconds = 0.0;
     if (line.stats) options.engineSeconds = &engineSeconds;
     uint64_t nextSecond = 0;
+    size_t featuresKept = 0;  // of the analyzer's feature log, copied into result.features
     if (features) {
         FeatureTable* live = plan.live ? &outputs.features : nullptr;
         if (live) {
@@ -223,12 +242,19 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         }
         options.secondsReady = [&, live](CAudioAnalyzer& a) { DrainFeatureRows(a, live, nextSecond, outcome); };
     } else {
-        options.secondsReady = [&recorder](CAudioAnalyzer& a) { recorder.TakeCompleted(a); };
+        options.secondsReady = [&](CAudioAnalyzer& a) {
+            if (page) KeepNewFeatures(a, result.features, featuresKept);
+            recorder.TakeCompleted(a);
+            featuresKept = a.SecondFeatureLog().size();
+        };
     }
+    // The page's copy of the audio is made from the PCM as it is read.
+    std::unique_ptr<AudioEmbedder> embedder;
+    if (page && line.htmlEmbedAudio) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
     // Ctrl-C ends the input here: what was read is analysed, the rest is not read.
     // An input read to its end before Ctrl-C came is whole, not interrupted.
     std::atomic<bool> cut{false};
-    const PcmRead read = [&input, &cut](void* buffer, size_t n) -> size_t {
+    const PcmRead read = [&input, &cut, &embedder](void* buffer, size_t n) -> size_t {
         if (Interrupted()) {
             cut = true;
             return 0;
@@ -239,6 +265,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
             got = input.Read(buffer, n);
         }
         if (got < n && Interrupted()) cut = true;  // the read that Ctrl-C ended
+        if (embedder) embedder->Add(buffer, got);
         return got;
     };
     const auto start = std::chrono::steady_clock::now();
@@ -276,7 +303,12 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         return;
     }
 
+    if (page) KeepNewFeatures(analyzer, result.features, featuresKept);
     recorder.EndStretch(analyzer);
+    if (embedder) {
+        result.embeddedAudio = embedder->Finish();
+        if (result.embeddedAudio.empty()) result.embedNote = embedder->Error();
+    }
     // Seconds the store could not take (out of memory) are missing from
     // every output: say which, and fail.
     for (const SecondSpan& lost : recorder.TakeLost()) {
@@ -297,6 +329,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
 void ReportFile(const RunInput& run, InputOutcome& outcome) {
     InputResult& result = outcome.result;
     result.name = run.name;
+    result.path = run.path;
     result.outputStem = run.outputStem;
     Messages messages(false, outcome.messages);
     std::vector<Segment> store;
@@ -402,6 +435,7 @@ bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, 
     if (!line.savePath.empty()) planned.push_back(PlannedOutput{line.savePath, "--save"});
     if (!line.labelsPath.empty()) planned.push_back(PlannedOutput{line.labelsPath, "--labels"});
     if (!line.plotPath.empty()) planned.push_back(PlannedOutput{line.plotPath, "--plot"});
+    if (!line.htmlPath.empty()) planned.push_back(PlannedOutput{line.htmlPath, "--html"});
     std::vector<std::string> paths;
     for (const RunInput& input : inputs) {
         paths.push_back(input.path);
@@ -445,8 +479,9 @@ int Run(int argc, char** argv) {
     } else {
         list = ExpandInputs(line.files, line.recursive, line.stdinName);
     }
-    if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty()) && list.inputs.size() > 1) {
-        std::fputs("harkwave: --save, --labels and --plot take the results of one input; this run has " , stderr);
+    if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty() || !line.htmlPath.empty()) &&
+        list.inputs.size() > 1) {
+        std::fputs("harkwave: --save, --labels, --plot and --html take the results of one input; this run has " , stderr);
         std::fprintf(stderr, "%zu (use --output-dir OUT --outputs KIND,...)\n", list.inputs.size());
         return kExitUsage;
     }
@@ -463,9 +498,12 @@ int Run(int argc, char** argv) {
     outputOptions.savePath = line.savePath;
     outputOptions.labelsPath = line.labelsPath;
     outputOptions.plotPath = line.plotPath;
+    outputOptions.htmlPath = line.htmlPath;
+    outputOptions.version = HARKWAVE_VERSION;
     // A file written to standard output takes it, unless a report form was asked for too.
     outputOptions.formOnStandardOutput =
-        line.outputGiven || (line.savePath != "-" && line.labelsPath != "-" && line.plotPath != "-");
+        line.outputGiven ||
+        (line.savePath != "-" && line.labelsPath != "-" && line.plotPath != "-" && line.htmlPath != "-");
     if (!CheckOutputs(line, list.inputs, outputOptions.formOnStandardOutput, error)) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
         return kExitUsage;

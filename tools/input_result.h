@@ -15,6 +15,7 @@
 
 struct InputResult {
     std::string name;        // as shown: the path, --name, or "(standard input)"
+    std::string path;        // as opened; "-" is standard input
     std::string outputStem;  // for --output-dir: path below OUT plus the input's whole name
     bool fromAudio = false;  // analyze/features (true) or report of a result file (false)
     InputDescription source;  // when fromAudio
@@ -25,6 +26,8 @@ struct InputResult {
     std::vector<Segment> store;                 // what --save writes
     bool interrupted = false;                   // stopped early by the user
     std::vector<std::string> warnings;
+    std::string embeddedAudio;  // a data: URL of the audio for the page, when asked and made
+    std::string embedNote;      // when asked but not made: why
 };
 
 #endif

@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import urllib.request
 
 import websocket  # Debian's python3-websocket
 
@@ -53,7 +54,6 @@ class Browser:
             time.sleep(0.05)
         port = open(port_file).read().split()[0]
         # The page target that about:blank opened.
-        import urllib.request
         targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10))
         page = next(t for t in targets if t["type"] == "page")
         self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30, suppress_origin=True)
@@ -86,6 +86,7 @@ class Browser:
         raise TimeoutError(method)
 
     def open(self, url):
+        self.events = [e for e in self.events if e.get("method") != "Page.loadEventFired"]
         self.call("Page.navigate", url=url)
         self.wait_for_event("Page.loadEventFired")
 

@@ -114,16 +114,11 @@ TEST(EmbeddedAudio, IsOpusInOgg) {
     std::vector<int16_t> pcm(2 * 44100 * 2);
     for (size_t i = 0; i < pcm.size() / 2; ++i)
         pcm[2 * i] = pcm[2 * i + 1] = static_cast<int16_t>(8000 * std::sin(2 * 3.141592653589793 * 440 * static_cast<double>(i) / 44100.0));
-    size_t position = 0;
-    std::string error;
-    const std::string url = EmbeddedAudioUrl(
-        [&](void* buffer, size_t n) {
-            n = std::min({n, size_t{3001}, pcm.size() * 2 - position});
-            std::memcpy(buffer, reinterpret_cast<const char*>(pcm.data()) + position, n);
-            position += n;
-            return n;
-        },
-        44100, 2, error);
+    AudioEmbedder embedder(44100, 2);
+    for (size_t position = 0; position < pcm.size() * 2; position += 3001)
+        embedder.Add(reinterpret_cast<const char*>(pcm.data()) + position, std::min<size_t>(3001, pcm.size() * 2 - position));
+    const std::string url = embedder.Finish();
+    const std::string error = embedder.Error();
     ASSERT_FALSE(url.empty()) << error;
     const std::string prefix = "data:audio/ogg;base64,";
     ASSERT_EQ(url.compare(0, prefix.size(), prefix), 0);

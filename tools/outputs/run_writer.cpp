@@ -1,5 +1,7 @@
 #include "outputs/run_writer.h"
 
+#include "html_report.h"
+#include "input_description.h"
 #include "outputs/label_track.h"
 #include "outputs/svg_timeline.h"
 #include "results/result_file_writer.h"
@@ -14,6 +16,41 @@ std::string Shown(const std::string& path) { return path == "-" ? "(standard out
 
 bool IsJson(ReportForm form) { return form == ReportForm::kJson; }
 
+// The page of one input: its audio carried, linked relative to the page, or
+// the reason why it cannot be played from there.
+std::string FormatPage(const InputResult& input, const std::string& pagePath, const ClassNames& names,
+                       const std::string& version) {
+    HtmlReportOptions page;
+    page.version = version;
+    page.classNames = {names.Name(1), names.Name(2), names.Name(3)};
+    if (input.fromAudio) {
+        const std::string described = ConversionLine(std::string(), input.source);
+        page.formatText = described.substr(described.find(": ") + 2);
+    } else {
+        page.formatText = "a result file";
+    }
+    if (!input.embeddedAudio.empty()) {
+        page.audioSource = input.embeddedAudio;
+        return FormatHtmlReport(input, page);
+    }
+    const std::string embedNote = input.embedNote.empty() ? std::string() : " (no copy carried: " + input.embedNote + ")";
+    if (!input.fromAudio) {
+        page.audioNote = "A result file holds no audio to play.";
+    } else if (input.path == "-") {
+        page.audioNote = "The audio came from standard input, so the page cannot play it" + embedNote +
+                         "; --html-embed-audio carries a copy.";
+    } else if (!BrowserPlays(input.source.container)) {
+        page.audioNote = "Browsers cannot play " + input.source.container + " files" + embedNote +
+                         "; --html-embed-audio carries a copy they play.";
+    } else if (pagePath.empty() || pagePath == "-") {
+        page.audioNote = "The page was written to standard output, so it cannot link the audio" + embedNote + ".";
+    } else {
+        page.audioSource = RelativeFileUrl(pagePath, input.path);
+        if (!embedNote.empty()) page.audioNote = "No copy carried: " + input.embedNote + ".";
+    }
+    return FormatHtmlReport(input, page);
+}
+
 }  // namespace
 
 RunWriter::RunWriter(const RunOutputOptions& chosen, std::FILE* stream)
@@ -27,7 +64,8 @@ bool RunWriter::WriteFile(const std::string& path, const std::string& text) {
     return false;
 }
 
-bool RunWriter::FormatKind(OutputKind kind, const InputResult& input, std::string& text, std::string& error) const {
+bool RunWriter::FormatKind(OutputKind kind, const InputResult& input, std::string& text, std::string& error,
+                           const std::string& path) const {
     text.clear();
     FormOptions single = options.formOptions;
     single.severalInputs = false;
@@ -42,7 +80,7 @@ bool RunWriter::FormatKind(OutputKind kind, const InputResult& input, std::strin
             return true;
         case OutputKind::kLabels: text = FormatLabelTrack(input, single.names); return true;
         case OutputKind::kPlot: text = FormatSvgTimeline(input, single.names); return true;
-        case OutputKind::kHtml: error = "no page writer yet"; return false;
+        case OutputKind::kHtml: text = FormatPage(input, path, single.names, options.version); return true;
         case OutputKind::kCalls: table = ReportForm::kCsv; break;
         case OutputKind::kSeconds: table = ReportForm::kSeconds; break;
         case OutputKind::kRuns: table = ReportForm::kRuns; break;
@@ -74,10 +112,11 @@ bool RunWriter::Write(const InputResult& input) {
         OutputKind kind;
     } files[] = {{options.savePath, OutputKind::kResult},
                  {options.labelsPath, OutputKind::kLabels},
-                 {options.plotPath, OutputKind::kPlot}};
+                 {options.plotPath, OutputKind::kPlot},
+                 {options.htmlPath, OutputKind::kHtml}};
     for (const auto& file : files) {
         if (file.path.empty()) continue;
-        if (!FormatKind(file.kind, input, text, error)) {
+        if (!FormatKind(file.kind, input, text, error, file.path)) {
             Complain("cannot write " + Shown(file.path) + ": " + error);
             ok = false;
         } else if (!WriteFile(file.path, text)) {
@@ -90,7 +129,7 @@ bool RunWriter::Write(const InputResult& input) {
 bool RunWriter::WriteKind(OutputKind kind, const std::string& path, const InputResult& input) {
     std::string text;
     std::string error;
-    if (!FormatKind(kind, input, text, error)) {
+    if (!FormatKind(kind, input, text, error, path)) {
         Complain("cannot write " + Shown(path) + ": " + error);
         return false;
     }

@@ -21,6 +21,8 @@ struct RunOutputOptions {
     std::string savePath;  // one input only; "-" is standard output
     std::string labelsPath;
     std::string plotPath;
+    std::string htmlPath;
+    std::string version;  // the program's, for the page
 };
 
 class RunWriter {
@@ -38,7 +40,9 @@ public:
 
     // The text of one input in one kind, as WriteKind writes it. False (with
     // the reason) when the kind cannot hold these results.
-    bool FormatKind(OutputKind kind, const InputResult& input, std::string& text, std::string& error) const;
+    // A page links its audio relative to `path`, where it will be written.
+    bool FormatKind(OutputKind kind, const InputResult& input, std::string& text, std::string& error,
+                    const std::string& path = std::string()) const;
 
 private:
     bool WriteFile(const std::string& path, const std::string& text);
