@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <climits>
 #include <new>
 
 #include "filter/audio_analysis_input_pin.h"
@@ -66,6 +67,9 @@ HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::NonDelegatingQueryInterface(REFI
     *ppv = nullptr;
     if (IsEqualIID(riid, IID_IAudioAnalysisControl)) {
         return GetInterface(static_cast<IAudioAnalysisControl*>(this), ppv);
+    }
+    if (IsEqualIID(riid, __uuidof(IAudioAnalysisResults))) {
+        return GetInterface(static_cast<IAudioAnalysisResults*>(this), ppv);
     }
     if (IsEqualIID(riid, IID_IMediaPosition) || IsEqualIID(riid, IID_IMediaSeeking)) {
         CAutoLock guard(&filterLock);
@@ -180,19 +184,23 @@ HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::OpenResultFile(LPCWSTR path) {
     return S_OK;  // the previous file closes here, outside the lock
 }
 
+HRESULT CAudioAnalysisFilter::PrepareReport(bool needsSink, CReportedCalls* calls, IAnalysisResultSink** sink) {
+    CAutoLock guard(&receiveLock);
+    if (!configured || !analyzer) return S_FALSE;
+    analyzer->SmoothClasses();
+    analyzer->MergeSegments();
+    // Without a sink the walk would make no calls: the merge is all.
+    if (needsSink && !resultSink) return S_FALSE;
+    if (!calls->Collect(analyzer->Segments(), sinkCookie)) return E_OUTOFMEMORY;
+    *sink = resultSink;
+    return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::ReportResults() {
     CReportedCalls calls;
     IAnalysisResultSink* sink = nullptr;
-    {
-        CAutoLock guard(&receiveLock);
-        if (!configured || !analyzer) return S_OK;
-        analyzer->SmoothClasses();
-        analyzer->MergeSegments();
-        // Without a sink the walk would make no calls: the merge is all.
-        if (!resultSink) return S_OK;
-        if (!calls.Collect(analyzer->Segments(), sinkCookie)) return E_OUTOFMEMORY;
-        sink = resultSink;
-    }
+    const HRESULT hr = PrepareReport(true, &calls, &sink);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
     FilterReference keepAlive(GetOwner());
     calls.Deliver(sink);
     return S_OK;
@@ -269,5 +277,111 @@ HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::SetResultSink(IAnalysisResultSin
     CAutoLock guard(&receiveLock);
     resultSink = sink;
     sinkCookie = cookie;
+    return S_OK;
+}
+
+HRESULT CAudioAnalysisFilter::ReadSecond(const SecondResult& r, LONG* classId, double* confidence,
+                                         LONG* runStart, LONG* runEnd, LONG* runLength) {
+    *classId = r.classId;
+    *confidence = r.confidence;
+    *runStart = r.runStart;
+    *runEnd = r.runEnd;
+    *runLength = r.runLength;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetSecondCount(LONG* count) {
+    if (!count) return E_POINTER;
+    *count = 0;
+    if (!analyzer) return E_FAIL;
+    CAutoLock guard(&receiveLock);
+    const size_t n = analyzer->SecondResults().size();
+    *count = n > static_cast<size_t>(LONG_MAX) ? LONG_MAX : static_cast<LONG>(n);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetSecond(LONG index, LONG* classId, double* confidence,
+                                                          LONG* runStart, LONG* runEnd, LONG* runLength) {
+    if (!classId || !confidence || !runStart || !runEnd || !runLength) return E_POINTER;
+    if (!analyzer) return E_FAIL;
+    CAutoLock guard(&receiveLock);
+    const std::vector<SecondResult>& seconds = analyzer->SecondResults();
+    if (index < 0 || static_cast<size_t>(index) >= seconds.size()) return E_INVALIDARG;
+    return ReadSecond(seconds[static_cast<size_t>(index)], classId, confidence, runStart, runEnd, runLength);
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetSegmentCount(LONG* count) {
+    if (!count) return E_POINTER;
+    *count = 0;
+    if (!analyzer) return E_FAIL;
+    CAutoLock guard(&receiveLock);
+    const size_t n = analyzer->Segments().size();
+    *count = n > static_cast<size_t>(LONG_MAX) ? LONG_MAX : static_cast<LONG>(n);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetSegment(LONG segment, LONGLONG* startSecond,
+                                                           LONGLONG* stopSecond, LONG* secondCount) {
+    if (!startSecond || !stopSecond || !secondCount) return E_POINTER;
+    if (!analyzer) return E_FAIL;
+    CAutoLock guard(&receiveLock);
+    const std::vector<Segment>& store = analyzer->Segments();
+    if (segment < 0 || static_cast<size_t>(segment) >= store.size()) return E_INVALIDARG;
+    const Segment& s = store[static_cast<size_t>(segment)];
+    *startSecond = s.startSecond;
+    *stopSecond = s.stopSecond;
+    *secondCount = s.results.size() > static_cast<size_t>(LONG_MAX) ? LONG_MAX : static_cast<LONG>(s.results.size());
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetSegmentSecond(LONG segment, LONG index, LONG* classId,
+                                                                 double* confidence, LONG* runStart, LONG* runEnd,
+                                                                 LONG* runLength) {
+    if (!classId || !confidence || !runStart || !runEnd || !runLength) return E_POINTER;
+    if (!analyzer) return E_FAIL;
+    CAutoLock guard(&receiveLock);
+    const std::vector<Segment>& store = analyzer->Segments();
+    if (segment < 0 || static_cast<size_t>(segment) >= store.size()) return E_INVALIDARG;
+    const std::vector<SecondResult>& seconds = store[static_cast<size_t>(segment)].results;
+    if (index < 0 || static_cast<size_t>(index) >= seconds.size()) return E_INVALIDARG;
+    return ReadSecond(seconds[static_cast<size_t>(index)], classId, confidence, runStart, runEnd, runLength);
+}
+
+HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::GetReport(SAFEARRAY** times, SAFEARRAY** values) {
+    if (!times || !values) return E_POINTER;
+    *times = nullptr;
+    *values = nullptr;
+    CReportedCalls calls;
+    IAnalysisResultSink* unused = nullptr;
+    const HRESULT hr = PrepareReport(false, &calls, &unused);
+    if (FAILED(hr)) return hr;
+    const std::vector<CReportedCalls::Call>& list = calls.Calls();
+    if (list.size() > static_cast<size_t>(LONG_MAX)) return E_OUTOFMEMORY;
+    const auto n = static_cast<ULONG>(list.size());
+    SAFEARRAY* timeArray = SafeArrayCreateVector(VT_I8, 0, n);
+    SAFEARRAY* valueArray = SafeArrayCreateVector(VT_I4, 0, n);
+    void* timeData = nullptr;
+    void* valueData = nullptr;
+    if (!timeArray || !valueArray || FAILED(SafeArrayAccessData(timeArray, &timeData))) {
+        if (timeArray) SafeArrayDestroy(timeArray);
+        if (valueArray) SafeArrayDestroy(valueArray);
+        return E_OUTOFMEMORY;
+    }
+    if (FAILED(SafeArrayAccessData(valueArray, &valueData))) {
+        SafeArrayUnaccessData(timeArray);
+        SafeArrayDestroy(timeArray);
+        SafeArrayDestroy(valueArray);
+        return E_OUTOFMEMORY;
+    }
+    auto* timeOut = static_cast<LONGLONG*>(timeData);
+    auto* valueOut = static_cast<LONG*>(valueData);
+    for (size_t i = 0; i < list.size(); ++i) {
+        timeOut[i] = list[i].time;
+        valueOut[i] = list[i].value;
+    }
+    SafeArrayUnaccessData(timeArray);
+    SafeArrayUnaccessData(valueArray);
+    *times = timeArray;
+    *values = valueArray;
     return S_OK;
 }

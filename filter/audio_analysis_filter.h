@@ -16,9 +16,11 @@
 
 #include "analysis/audio_analyzer.h"
 #include "framework/base_filter.h"
+#include "filter/reported_calls.h"
 #include "filter/unique_handle.h"
 #include "framework/critical_section.h"
 #include "harkwave/harkwave.h"
+#include "harkwave_results.h"
 
 class CAudioAnalysisInputPin;
 class CPosPassThru;
@@ -28,7 +30,7 @@ class CPosPassThru;
 // nothing otherwise. The object comes with no reference added.
 CUnknown* WINAPI CreateAudioAnalysisFilter(LPUNKNOWN outer, HRESULT* phr);
 
-class CAudioAnalysisFilter : public CBaseFilter, public IAudioAnalysisControl {
+class CAudioAnalysisFilter : public CBaseFilter, public IAudioAnalysisControl, public IAudioAnalysisResults {
 public:
     CAudioAnalysisFilter(IUnknown* outer, HRESULT* phr);
     ~CAudioAnalysisFilter() override;
@@ -62,7 +64,27 @@ public:
     HRESULT STDMETHODCALLTYPE GetLastSampleTime(REFERENCE_TIME* time) override;
     HRESULT STDMETHODCALLTYPE SetResultSink(IAnalysisResultSink* sink, DWORD cookie) override;
 
+    // IAudioAnalysisResults
+    HRESULT STDMETHODCALLTYPE GetSecondCount(LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetSecond(LONG index, LONG* classId, double* confidence, LONG* runStart,
+                                        LONG* runEnd, LONG* runLength) override;
+    HRESULT STDMETHODCALLTYPE GetSegmentCount(LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetSegment(LONG segment, LONGLONG* startSecond, LONGLONG* stopSecond,
+                                         LONG* secondCount) override;
+    HRESULT STDMETHODCALLTYPE GetSegmentSecond(LONG segment, LONG index, LONG* classId, double* confidence,
+                                               LONG* runStart, LONG* runEnd, LONG* runLength) override;
+    // GetTimeRange and GetLastSampleTime: the control interface's, which serve both.
+    HRESULT STDMETHODCALLTYPE GetReport(SAFEARRAY** times, SAFEARRAY** values) override;
+
 private:
+    // A report's work under the lock: smoothing, the merge, and the calls it
+    // makes, collected into *calls. S_OK; S_FALSE when nothing is reported
+    // (no type accepted yet, or the sink is needed and there is none), with
+    // *sink the sink to call; E_OUTOFMEMORY.
+    HRESULT PrepareReport(bool needsSink, CReportedCalls* calls, IAnalysisResultSink** sink);
+    // Reads a per-second result into automation out arguments.
+    static HRESULT ReadSecond(const SecondResult& r, LONG* classId, double* confidence, LONG* runStart,
+                              LONG* runEnd, LONG* runLength);
     void ClearLastSampleTimes() { lastSampleStart = lastSampleStop = 0; }
 
     std::unique_ptr<CAudioAnalyzer> analyzer;  // null if it could not be allocated

@@ -21,16 +21,16 @@ public:
     // the sink's answers are of no consequence to the report.
     void Deliver(IAnalysisResultSink* sink) const;
 
-    size_t Count() const { return calls.size(); }
-
-private:
-    void AddResult(uint32_t cookie, int32_t constant, int64_t time, int32_t value) override;
-
     struct Call {
         int64_t time;
         int32_t constant;
         int32_t value;
     };
+    const std::vector<Call>& Calls() const { return calls; }
+
+private:
+    void AddResult(uint32_t cookie, int32_t constant, int64_t time, int32_t value) override;
+
     std::vector<Call> calls;
     uint32_t callCookie = 0;
 };

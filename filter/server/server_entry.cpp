@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "filter/server/server_templates.h"
+#include "filter/server/type_library.h"
 #include "framework/class_factory.h"
 #include "framework/module_entry.h"
 #include "framework/registration.h"
@@ -18,8 +19,17 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
 
 STDAPI DllCanUnloadNow() { return DllCanUnloadNowFromCounts(); }
 
-STDAPI DllRegisterServer() { return RegisterServerTemplates(serverTemplates, serverTemplateCount, TRUE); }
+// The class and filter first, then the type library that describes them.
+STDAPI DllRegisterServer() {
+    const HRESULT hr = RegisterServerTemplates(serverTemplates, serverTemplateCount, TRUE);
+    if (FAILED(hr)) return hr;
+    return RegisterServerTypeLibrary();
+}
 
-STDAPI DllUnregisterServer() { return RegisterServerTemplates(serverTemplates, serverTemplateCount, FALSE); }
+STDAPI DllUnregisterServer() {
+    const HRESULT library = UnregisterServerTypeLibrary();
+    const HRESULT hr = RegisterServerTemplates(serverTemplates, serverTemplateCount, FALSE);
+    return FAILED(hr) ? hr : library;
+}
 
 }  // extern "C"

@@ -408,3 +408,41 @@ TEST_F(PositionTest, PassThruWithoutAPinFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host's sink that writes AddResult alone.
+class OnlyAddResult : public CAnalysisResultSinkBase {
+public:
+    HRESULT STDMETHODCALLTYPE AddResult(DWORD cookie, LONG constant, REFERENCE_TIME time, LONG value) override {
+        calls.push_back({cookie, constant, time, value});
+        return S_OK;
+    }
+    std::vector<ReportedCall> calls;
+};
+
+TEST_F(ResultFileTest, ASinkBuiltOnTheBaseClassReceivesTheReport) {
+    OnlyAddResult sink;
+    IAnalysisResultSink* itf = nullptr;
+    ASSERT_EQ(sink.QueryInterface(IID_IAnalysisResultSink, reinterpret_cast<void**>(&itf)), S_OK);
+    EXPECT_EQ(itf, static_cast<IAnalysisResultSink*>(&sink));
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(sink.QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+    EXPECT_EQ(unknown, static_cast<IUnknown*>(itf));
+    void* other = &sink;
+    EXPECT_EQ(sink.QueryInterface(IID_IAudioAnalysisControl, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(itf->Release(), 2u);
+    EXPECT_EQ(unknown->Release(), 1u);
+    EXPECT_EQ(itf->Reserved1(), E_NOTIMPL);
+    EXPECT_EQ(itf->Reserved11(), E_NOTIMPL);
+
+    TestFilter filter;
+    Accept(filter);
+    ASSERT_EQ(filter.control->OpenResultFile(Wide(path).c_str()), S_OK);
+    ASSERT_EQ(filter.control->SetResultSink(itf, 6), S_OK);
+    EXPECT_EQ(filter.control->ReportResults(), S_OK);
+    EXPECT_EQ(sink.calls, ReportCsv(std::string(HARKWAVE_CONFORMANCE_DIR) + "/result-files/example.report.csv", 6));
+}
+
+}  // namespace

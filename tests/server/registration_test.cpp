@@ -10,8 +10,10 @@
 #include <uuids.h>
 
 #include <string>
+#include <vector>
 
 #include "harkwave/harkwave.h"
+#include "harkwave_results.h"
 #include "tests/server/server_module.h"
 
 namespace {
@@ -208,6 +210,87 @@ TEST(RegistrationEntry, RegistersFromInsideTheProcessToo) {
         EXPECT_EQ(MapperEntries(nullptr), 0);
     }
     CoUninitialize();
+}
+
+}  // namespace
+
+namespace {
+
+struct InterfaceDescription {
+    IID iid;
+    bool automation;
+    std::vector<std::wstring> methods;  // in table order, after IUnknown's three
+};
+
+std::vector<InterfaceDescription> Described() {
+    std::vector<InterfaceDescription> all;
+    InterfaceDescription sink{IID_IAnalysisResultSink, true, {}};
+    for (int i = 1; i <= 11; ++i) sink.methods.push_back(L"Reserved" + std::to_wstring(i));
+    sink.methods.push_back(L"AddResult");
+    all.push_back(sink);
+    all.push_back({IID_IAudioAnalysisControl,
+                   false,
+                   {L"SetName", L"GetName", L"OpenResultFile", L"ReportResults", L"GetLastSegment",
+                    L"GetSecondResults", L"SetTimeRange", L"GetTimeRange", L"CommitSegment", L"ResetAnalysis",
+                    L"GetLastSampleTime", L"SetResultSink"}});
+    all.push_back({__uuidof(IAudioAnalysisResults),
+                   true,
+                   {L"GetSecondCount", L"GetSecond", L"GetSegmentCount", L"GetSegment", L"GetSegmentSecond",
+                    L"GetTimeRange", L"GetLastSampleTime", L"GetReport"}});
+    return all;
+}
+
+TEST_F(Registration, RegistersTheEmbeddedTypeLibraryAndRemovesItAgain) {
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    ITypeLib* library = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_HarkwaveLib, 1, 0, LOCALE_NEUTRAL, &library), S_OK);
+    BSTR registeredPath = nullptr;
+    ASSERT_EQ(QueryPathOfRegTypeLib(LIBID_HarkwaveLib, 1, 0, LOCALE_NEUTRAL, &registeredPath), S_OK);
+    // Wine writes the path in its long form (\\?\ before it); the same file.
+    std::wstring registered = registeredPath;
+    if (registered.rfind(L"\\\\?\\", 0) == 0) registered.erase(0, 4);
+    EXPECT_EQ(CompareStringOrdinal(registered.c_str(), -1, ServerPath().c_str(), -1, TRUE), CSTR_EQUAL)
+        << Narrow(registeredPath);
+    SysFreeString(registeredPath);
+
+    for (const InterfaceDescription& d : Described()) {
+        SCOPED_TRACE(Narrow(d.methods.back()));
+        ITypeInfo* info = nullptr;
+        ASSERT_EQ(library->GetTypeInfoOfGuid(d.iid, &info), S_OK);
+        TYPEATTR* attributes = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+        EXPECT_EQ(attributes->typekind, TKIND_INTERFACE);
+        EXPECT_EQ((attributes->wTypeFlags & TYPEFLAG_FOLEAUTOMATION) != 0, d.automation);
+        ASSERT_EQ(attributes->cFuncs, d.methods.size());
+        info->ReleaseTypeAttr(attributes);
+        for (UINT j = 0; j < d.methods.size(); ++j) {
+            FUNCDESC* function = nullptr;
+            ASSERT_EQ(info->GetFuncDesc(j, &function), S_OK);
+            // The entry each method has in the table hosts call through.
+            EXPECT_EQ(function->oVft, static_cast<SHORT>((3 + j) * sizeof(void*))) << j;
+            BSTR name = nullptr;
+            UINT names = 0;
+            ASSERT_EQ(info->GetNames(function->memid, &name, 1, &names), S_OK);
+            EXPECT_EQ(std::wstring(name), d.methods[j]);
+            SysFreeString(name);
+            info->ReleaseFuncDesc(function);
+        }
+        info->Release();
+    }
+    ITypeInfo* filterClass = nullptr;
+    ASSERT_EQ(library->GetTypeInfoOfGuid(CLSID_AudioAnalysisFilter, &filterClass), S_OK);
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(filterClass->GetTypeAttr(&attributes), S_OK);
+    EXPECT_EQ(attributes->typekind, TKIND_COCLASS);
+    EXPECT_EQ(attributes->cImplTypes, 2);
+    filterClass->ReleaseTypeAttr(attributes);
+    filterClass->Release();
+    library->Release();
+
+    ASSERT_EQ(RunRegsvr32(true), 0u);
+    library = nullptr;
+    EXPECT_TRUE(FAILED(LoadRegTypeLib(LIBID_HarkwaveLib, 1, 0, LOCALE_NEUTRAL, &library)));
+    if (library) library->Release();
 }
 
 }  // namespace
