@@ -215,9 +215,13 @@ std::string RelativeFileUrl(const std::string& pagePath, const std::string& targ
     return url;
 }
 
-bool BrowserPlays(const std::string& container) {
+bool BrowserPlays(const std::string& container, const std::string& codec) {
     std::string name;
     for (char c : container) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static const char* const kPlayable[] = {"wav", "mp3", "ogg", "opus", "flac", "webm", "mp4", "m4a", "aac"};
+    if (name == "wav") {
+        static const char* const kPcm[] = {"pcm_u8", "pcm_s16le", "pcm_s24le", "pcm_s32le", "pcm_f32le"};
+        return codec.empty() || std::any_of(std::begin(kPcm), std::end(kPcm), [&codec](const char* c) { return codec == c; });
+    }
+    static const char* const kPlayable[] = {"mp3", "ogg", "opus", "flac", "webm", "mp4", "m4a", "aac"};
     return std::any_of(std::begin(kPlayable), std::end(kPlayable), [&name](const char* n) { return name == n; });
 }

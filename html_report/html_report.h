@@ -24,7 +24,8 @@ std::string FormatHtmlReport(const InputResult& input, const HtmlReportOptions& 
 // both are on one file system tree, every path segment percent-encoded.
 std::string RelativeFileUrl(const std::string& pagePath, const std::string& targetPath);
 
-// Whether browsers play a container (InputDescription::container) as it is.
-bool BrowserPlays(const std::string& container);
+// Whether browsers play a file of this container and codec
+// (InputDescription's) as it is: WAV only with PCM samples.
+bool BrowserPlays(const std::string& container, const std::string& codec);
 
 #endif

@@ -96,9 +96,13 @@ TEST(HtmlReport, AudioIsReferencedRelativeToThePage) {
 }
 
 TEST(HtmlReport, KnowsWhichContainersBrowsersPlay) {
-    for (const char* playable : {"WAV", "MP3", "Ogg", "FLAC", "WebM"}) EXPECT_TRUE(BrowserPlays(playable)) << playable;
-    for (const char* unplayable : {"RF64", "W64", "CAF", "WavPack", "raw", ""})
-        EXPECT_FALSE(BrowserPlays(unplayable)) << unplayable;
+    const std::pair<const char*, const char*> playable[] = {
+        {"WAV", "pcm_s16le"}, {"WAV", "pcm_f32le"}, {"MP3", "mp3"}, {"Ogg", "vorbis"}, {"FLAC", "flac"}, {"WebM", "opus"}};
+    for (const auto& p : playable) EXPECT_TRUE(BrowserPlays(p.first, p.second)) << p.first << " " << p.second;
+    const std::pair<const char*, const char*> unplayable[] = {
+        {"RF64", "pcm_s16le"}, {"W64", "pcm_s16le"}, {"CAF", "alac"}, {"WavPack", "wavpack"}, {"raw", "pcm_s16le"},
+        {"WAV", "pcm_alaw"}, {"WAV", "adpcm_ms"}, {"", ""}};
+    for (const auto& p : unplayable) EXPECT_FALSE(BrowserPlays(p.first, p.second)) << p.first << " " << p.second;
 }
 
 TEST(EmbeddedAudio, Base64FollowsTheStandard) {

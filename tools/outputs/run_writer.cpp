@@ -39,7 +39,7 @@ std::string FormatPage(const InputResult& input, const std::string& pagePath, co
     } else if (input.path == "-") {
         page.audioNote = "The audio came from standard input, so the page cannot play it" + embedNote +
                          "; --html-embed-audio carries a copy.";
-    } else if (!BrowserPlays(input.source.container)) {
+    } else if (!BrowserPlays(input.source.container, input.source.codec)) {
         page.audioNote = "Browsers cannot play " + input.source.container + " files" + embedNote +
                          "; --html-embed-audio carries a copy they play.";
     } else if (pagePath.empty() || pagePath == "-") {
