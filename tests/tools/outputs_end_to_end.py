@@ -346,7 +346,9 @@ class Report(unittest.TestCase):
         nul = os.path.join(folder, "nul.txt")
         with open(nul, "wb") as f:
             f.write(b"1\n0\n2\n\x00\x00\x00\n")
-        cases = [(folder, "folder"), (A, "binary"), (random_bytes, "binary"), (nul, "binary"),
+        empty = os.path.join(folder, "empty")
+        os.makedirs(empty)
+        cases = [(folder, "folder"), (empty, "folder"), (A, "binary"), (random_bytes, "binary"), (nul, "binary"),
                  (os.path.join(folder, "missing.txt"), "cannot open")]
         if os.geteuid() != 0:
             unreadable = os.path.join(folder, "unreadable.txt")
