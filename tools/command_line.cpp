@@ -152,8 +152,8 @@ const char kReportHelp[] =
     "\n"
     "Options: --csv, --format FORM, --json, --jsonl, --class-names A,B,C,\n"
     "--labels FILE, --plot FILE.svg, --output-dir OUT --outputs KIND[,KIND...],\n"
-    "--help (-h); as for 'harkwave analyze'. '-' reads a result file from\n"
-    "standard input.\n"
+    "--name NAME, --help (-h); as for 'harkwave analyze'. '-' reads a result\n"
+    "file from standard input.\n"
     "\n"
     "Exit status 1 for what cannot be a result file (a folder, an unreadable file,\n"
     "binary content such as audio); a text file is read as the format defines,\n"
@@ -296,7 +296,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         } else if (arg == "--outputs" && !features) {
             std::string list;
             if (!takeValue(list) || !ParseOutputKinds(list, line.outputKinds, error)) return false;
-        } else if (arg == "--name" && input) {
+        } else if (arg == "--name") {
             if (!takeValue(line.stdinName)) return false;
             const std::string::size_type slash = line.stdinName.find_last_of("/\\");
             const std::string last = slash == std::string::npos ? line.stdinName : line.stdinName.substr(slash + 1);

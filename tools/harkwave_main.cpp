@@ -475,7 +475,7 @@ int Run(int argc, char** argv) {
     const bool report = line.command == Command::kReport;
     InputList list;
     if (report) {
-        for (const std::string& file : line.files) list.inputs.push_back(FileInput(file));
+        for (const std::string& file : line.files) list.inputs.push_back(FileInput(file, line.stdinName));
     } else {
         list = ExpandInputs(line.files, line.recursive, line.stdinName);
     }

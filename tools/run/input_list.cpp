@@ -74,11 +74,16 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-RunInput FileInput(const std::string& path) {
+RunInput FileInput(const std::string& path, const std::string& stdinName) {
     RunInput input;
     input.path = path;
-    input.name = path == "-" ? kStandardInputName : path;
-    input.outputStem = path == "-" ? std::string() : FileName(path);
+    if (path != "-") {
+        input.name = path;
+        input.outputStem = FileName(path);
+    } else {
+        input.name = stdinName.empty() ? kStandardInputName : stdinName;
+        input.outputStem = stdinName.empty() ? std::string() : FileName(stdinName);
+    }
     return input;
 }
 
@@ -90,16 +95,8 @@ bool IsFolder(const std::string& path) {
 InputList ExpandInputs(const std::vector<std::string>& arguments, bool recursive, const std::string& stdinName) {
     InputList list;
     for (const std::string& argument : arguments) {
-        if (argument == "-") {
-            RunInput input;
-            input.path = argument;
-            input.name = stdinName.empty() ? kStandardInputName : stdinName;
-            input.outputStem = stdinName.empty() ? std::string() : FileName(stdinName);
-            list.inputs.push_back(input);
-            continue;
-        }
-        if (!IsFolder(argument)) {
-            list.inputs.push_back(FileInput(argument));
+        if (argument == "-" || !IsFolder(argument)) {
+            list.inputs.push_back(FileInput(argument, stdinName));
             continue;
         }
         Walk walk{argument, recursive, list};

@@ -30,11 +30,12 @@ struct InputList {
     size_t foldersNotEntered = 0;   // subfolders left out without `recursive`
 };
 
-// A file argument as it stands, folder or not (for result files: `report`);
-// "-" is standard input, without a stem.
-RunInput FileInput(const std::string& path);
+// `stdinName`: how standard input ("-") is shown and named in outputs
+// (empty: "(standard input)", and no stem).
 
-// `stdinName`: how standard input is shown and named in outputs (empty: "(standard input)", and no stem).
+// A file argument as it stands, folder or not (for result files: `report`).
+RunInput FileInput(const std::string& path, const std::string& stdinName);
+
 InputList ExpandInputs(const std::vector<std::string>& arguments, bool recursive, const std::string& stdinName);
 
 // True when the argument names a folder.
