@@ -150,7 +150,7 @@ void CAudioAnalyzer::AnalyzeQueuedFrames(int32_t count) {
     queue.Compute(count, kernel, hammingWindow.data());
     for (int32_t f = 0; f < count; ++f) {
         const FrameFeatures& frame = queue.Features(f);
-        PoolFeatures(frame.periodicity, frame.zeroCrossings, frame.weightedMagnitude, frame.peakAgreement,
+        AddToSecond(frame.periodicity, frame.zeroCrossings, frame.weightedMagnitude, frame.peakAgreement,
                      frame.thresholdCrossings);
     }
 }
@@ -167,10 +167,10 @@ void CAudioAnalyzer::PoolFrame(float periodicity, int32_t zeroCrossings, double 
                                double peakAgreement, int32_t thresholdCrossings) {
     // Frames still queued come first.
     AnalyzeQueuedFrames(queue.Count());
-    PoolFeatures(periodicity, zeroCrossings, weightedMagnitude, peakAgreement, thresholdCrossings);
+    AddToSecond(periodicity, zeroCrossings, weightedMagnitude, peakAgreement, thresholdCrossings);
 }
 
-void CAudioAnalyzer::PoolFeatures(float periodicity, int32_t zeroCrossings, double weightedMagnitude,
+void CAudioAnalyzer::AddToSecond(float periodicity, int32_t zeroCrossings, double weightedMagnitude,
                                   double peakAgreement, int32_t thresholdCrossings) {
     SecondFeatures features{};
     if (pool.Add(periodicity, zeroCrossings, weightedMagnitude, peakAgreement, thresholdCrossings,

@@ -1,7 +1,14 @@
-// The analysis engine: PCM bytes in, one classified SecondResult per second out,
-// plus the segment store and time range that the result handling works on.
+// The analysis engine's contract: PCM bytes in, one classified SecondResult
+// per second out, plus the segment store and time range that the result
+// handling works on.
 //
-// No operation throws, locks or reports an error; no two operations may overlap.
+// No operation throws (the one exception is what a host's receiver throws
+// from inside ReportSegments), locks or reports an error; no two operations
+// may overlap. Hosts read the seconds, their features and the store through
+// the accessors and change them only through the operations below.
+//
+// Frames are assembled across blocks and computed in batches (frame_queue.h)
+// by the kernel selected; every kernel gives the same bits.
 #ifndef HARKWAVE_AUDIO_ANALYZER_H
 #define HARKWAVE_AUDIO_ANALYZER_H
 
@@ -27,7 +34,13 @@ public:
     CAudioAnalyzer& operator=(const CAudioAnalyzer&) = delete;
 
     // n: input frames per 20 ms analysis frame (882 at 44100, 960 at 48000);
-    // ch: channels per input frame (1 or 2). Always returns 0.
+    // ch: channels per input frame (1 or 2). Always returns 0. The same
+    // format again changes nothing; another one first pools the frames
+    // already assembled, then drops the carried input. A format that cannot
+    // be held (n / 2 < 1, ch < 1, a frame past 2^31 bytes, or no memory for
+    // its buffers) leaves the analyzer inert: ProcessSamples takes blocks and
+    // analyses nothing until a Configure succeeds. Results, store and time
+    // range are kept either way.
     int32_t Configure(int32_t n, int32_t ch);
 
     // Feeds a block of interleaved 16-bit little-endian PCM; any byte count, 0 and
@@ -56,7 +69,10 @@ public:
     void SmoothClasses();
 
     // Merges touching segments, then makes one receiver call per stored second.
-    // A null receiver makes no calls (the merge still happens). Always 0.
+    // A null receiver makes no calls (the merge still happens); a merge short
+    // of memory leaves the store partly joined and reports it as it stands.
+    // What the receiver throws reaches the caller after the calls before it,
+    // so no second is reported twice. Always 0.
     int32_t ReportSegments(ResultReceiver* receiver, uint32_t cookie);
 
     // Opt-in record of every completed second's seven features, in step with
@@ -103,8 +119,9 @@ private:
     void AnalyzeQueuedFrames(int32_t count);
     // Before a call returns, the frames of every second it completed are pooled.
     void AnalyzeThroughCompletedSecond();
-    void PoolFeatures(float periodicity, int32_t zeroCrossings, double weightedMagnitude, double peakAgreement,
-                      int32_t thresholdCrossings);
+    // Adds a computed frame to the second in progress (PoolFrame without the queue).
+    void AddToSecond(float periodicity, int32_t zeroCrossings, double weightedMagnitude, double peakAgreement,
+                     int32_t thresholdCrossings);
     void CarryInputFrame(const unsigned char* inputFrame);
     void CompleteSecond(const SecondFeatures& features);
 
