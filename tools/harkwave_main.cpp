@@ -3,10 +3,12 @@
 // in blocks, set the time range, commit, reset, smooth, report.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -146,6 +148,14 @@ void WriteFeatureRows(FeatureTable& table, const std::vector<SecondResult>& resu
     std::string text;
     for (size_t i = 0; i < count; ++i) table.Row(nextSecond++, features[i], results[i], text);
     std::fputs(text.c_str(), stdout);
+}
+
+// The system's reason for the first failed flush of the feature rows.
+int featureOutputError = 0;
+
+void FlushFeatureRows() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && featureOutputError == 0) featureOutputError = errno ? errno : EIO;
 }
 
 // Writes one piece of the feature table at once.
@@ -362,7 +372,7 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
                              outcome.featureSeconds.size(), next);
             WriteFeatureText(outputs.features, &FeatureTable::EndInput);
         }
-        std::fflush(stdout);
+        FlushFeatureRows();
         return true;
     }
     bool ok = outputs.report.Write(outcome.result);
@@ -576,8 +586,13 @@ int Run(int argc, char** argv) {
     } else if (!outputs.report.Finish()) {
         status = kExitFileFailed;
     }
+    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs("harkwave: cannot write to standard output\n", stderr);
+        const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
+                           : featureOutputError               ? featureOutputError
+                                                              : errno;
+        std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
+                     reason ? std::strerror(reason) : "");
         status = kExitFileFailed;
     }
     if (Interrupted()) {

@@ -318,6 +318,13 @@ class Refusals(unittest.TestCase):
         self.assertRegex(got[0].decode(), r"^0\.000000\t")
         self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
 
+    def test_a_full_standard_output_is_named_with_its_reason(self):
+        for args in (["analyze", "--csv", A], ["analyze", "--json", A, B], ["features", A, B]):
+            with open("/dev/full", "wb") as full:
+                p = subprocess.run([HARKWAVE, *args], stdout=full, stderr=subprocess.PIPE)
+            self.assertEqual(p.returncode, 1, args)
+            self.assertIn(b"cannot write to standard output: No space left on device", p.stderr, args)
+
     def test_a_write_stopped_half_way_leaves_the_old_file_whole(self):
         old = os.path.join(self.dir, "long.result")
         run("analyze", self.talk, "--save", old)

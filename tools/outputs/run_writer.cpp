@@ -1,5 +1,7 @@
 #include "outputs/run_writer.h"
 
+#include <cerrno>
+
 #include "html_report.h"
 #include "input_description.h"
 #include "outputs/label_track.h"
@@ -56,6 +58,12 @@ std::string FormatPage(const InputResult& input, const std::string& pagePath, co
 RunWriter::RunWriter(const RunOutputOptions& chosen, std::FILE* stream)
     : options(chosen), out(stream), form(MakeFormWriter(chosen.form, chosen.formOptions)) {}
 
+void RunWriter::Send(const std::string& text) {
+    errno = 0;
+    const bool sent = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    if (!sent && outputError == 0) outputError = errno ? errno : EIO;
+}
+
 bool RunWriter::WriteFile(const std::string& path, const std::string& text) {
     if (path == "-") std::fflush(out);
     std::string error;
@@ -101,8 +109,7 @@ bool RunWriter::Write(const InputResult& input) {
         if (!begun) form->Begin(text);
         begun = true;
         form->Add(input, text);
-        std::fwrite(text.data(), 1, text.size(), out);
-        std::fflush(out);
+        Send(text);
     }
     bool ok = true;
     std::string text;
@@ -145,7 +152,7 @@ bool RunWriter::Finish() {
             begun = true;
         }
         if (begun) form->End(text);
-        std::fwrite(text.data(), 1, text.size(), out);
+        Send(text);
     }
-    return std::fflush(out) == 0 && !std::ferror(out);
+    return outputError == 0 && std::fflush(out) == 0 && !std::ferror(out);
 }

@@ -37,6 +37,8 @@ public:
     // Closes the report (a JSON document or a TextGrid ends here). False when
     // standard output could not be written.
     bool Finish();
+    // The system's error number of the first failed write to standard output, or 0.
+    int OutputError() const { return outputError; }
 
     // The text of one input in one kind, as WriteKind writes it. False (with
     // the reason) when the kind cannot hold these results.
@@ -46,11 +48,13 @@ public:
 
 private:
     bool WriteFile(const std::string& path, const std::string& text);
+    void Send(const std::string& text);
 
     RunOutputOptions options;
     std::FILE* out;
     std::unique_ptr<FormWriter> form;
     bool begun = false;
+    int outputError = 0;
 };
 
 #endif
