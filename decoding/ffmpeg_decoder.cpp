@@ -29,9 +29,14 @@ void KeepLibraryError(void*, int level, const char* format, va_list args) {
     if (level > AV_LOG_ERROR) return;
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    std::string line = text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) lastLibraryError = line;
+    size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) --n;
+    if (n == 0) return;
+    try {
+        lastLibraryError.assign(text, n);
+    } catch (...) {
+        // Called from C: out of memory, the message is only lost.
+    }
 }
 
 void SilenceLibraries() {
@@ -315,7 +320,7 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
         frame_->format = codec_->sample_fmt;
         av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
     } else if (r < 0) {
-        error = "cannot decode its " + ContainerName(description_.codec.c_str()) + " audio: " + ErrorText(r);
+        error = "cannot decode its audio (" + description_.codec + "): " + ErrorText(r);
         return false;
     }
     if (!Configure(*frame_, options, error)) return false;

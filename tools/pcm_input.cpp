@@ -108,8 +108,11 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
         error = "cannot analyse: " + what + ", and its header is too long to be read again from a stream";
         return false;
     }
+    const bool rf64 = wav && wav_->IsRf64();
     wav_.reset();
-    return OpenDecoded(name, options, std::move(consumed), error);
+    if (!OpenDecoded(name, options, std::move(consumed), error)) return false;
+    if (rf64) description_.container = "RF64";  // the libraries name it after WAV
+    return true;
 }
 
 bool PcmInput::OpenDecoded(const std::string& name, const PcmInputOptions& options, std::string consumed,
