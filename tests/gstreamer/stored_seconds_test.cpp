@@ -2,11 +2,17 @@
 // seeks, as a player makes them: every analysed second once, the latest
 // analysis of it winning, nothing that was not heard.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
@@ -161,6 +167,37 @@ TEST_F(StoredSeconds, TheResultFileIsReplacedWholeNotRewrittenInPlace) {
     EXPECT_NE(after.st_ino, before.st_ino);
     const Report expected = ReadReportCsv(SignalPath("speech-44100-mono", ".report.csv"));
     EXPECT_EQ(ReportOfResultFile(file).values, expected.values);
+}
+
+TEST_F(StoredSeconds, AResultFileThatIsAFifoIsWrittenInPlace) {
+    TempDir dir;
+    const std::string fifo = dir.File("results.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    // The reader waits for the writer, as a consumer on the other end would.
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const BusLog log = RunPipeline("filesrc location=" + Quoted(SignalPath("speech-44100-mono", ".wav")) +
+                                   " ! wavparse ! harkwave result-file=" + Quoted(fifo) + " ! fakesink");
+    // Should the element never have opened it, an empty write lets the reader go.
+    const int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (release >= 0) close(release);
+    reader.join();
+    ASSERT_TRUE(log.errors.empty()) << FirstError(log);
+    struct stat after {};
+    ASSERT_EQ(stat(fifo.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode));
+    // What came through the FIFO is the result file the report was made from.
+    const std::string copy = dir.File("copy.txt");
+    {
+        std::ofstream out(copy, std::ios::binary);
+        out << received;
+    }
+    const Report expected = ReadReportCsv(SignalPath("speech-44100-mono", ".report.csv"));
+    EXPECT_EQ(ReportOfResultFile(copy).times, expected.times);
+    EXPECT_EQ(ReportOfResultFile(copy).values, expected.values);
 }
 
 }  // namespace
