@@ -13,6 +13,7 @@
 #include "results/commit_segment.h"
 #include "results/result_file_writer.h"
 #include "results/result_receiver.h"
+#include "safe_file/safe_file.h"
 
 #ifndef HARKWAVE_LIBRARY_VERSION
 #error "HARKWAVE_LIBRARY_VERSION must be defined by the build"
@@ -361,7 +362,11 @@ int HARKWAVE_CALL harkwave_analyzer_save_result_file(const harkwave_analyzer* an
     if (!analyzer || !path) return HARKWAVE_ERROR_ARGUMENT;
     return Guarded([&] {
         if (!ResultFileCanHold(analyzer->engine.Segments())) return HARKWAVE_ERROR_NOT_STORABLE;
-        return WriteResultFile(path, analyzer->engine.Segments()) ? HARKWAVE_OK : HARKWAVE_ERROR_WRITE;
+        // Through a temporary file and a rename: a failed write leaves the old file whole.
+        SafeFile file;
+        const bool written = file.Open(path) && file.Write(FormatResultFile(analyzer->engine.Segments())) &&
+                             file.Commit();
+        return written ? HARKWAVE_OK : HARKWAVE_ERROR_WRITE;
     });
 }
 

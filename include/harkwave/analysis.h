@@ -397,14 +397,17 @@ HARKWAVE_API int HARKWAVE_CALL harkwave_analyzer_load_result_file(harkwave_analy
 /*
  * harkwave_analyzer_save_result_file: writes the store as a result file that
  * harkwave_analyzer_load_result_file reads back as the same store. The file
- * is created or replaced.
+ * is created or replaced through a temporary file in the same folder and a
+ * rename, so that a failed write leaves a previous file whole (a FIFO or a
+ * device is written in place).
  * Returns:
  *   HARKWAVE_OK                   written
  *   HARKWAVE_ERROR_NOT_STORABLE   the store holds what the format cannot
  *                                 (seconds beyond 32 bits, more records
  *                                 than seconds, a not-a-number confidence);
  *                                 no file is written
- *   HARKWAVE_ERROR_WRITE          the file cannot be written completely
+ *   HARKWAVE_ERROR_WRITE          the file cannot be written completely;
+ *                                 a previous file at path is unchanged
  *   HARKWAVE_ERROR_ARGUMENT       a pointer is NULL
  *   HARKWAVE_ERROR_MEMORY         out of memory
  * Thread rule: one call on this analyzer at a time.

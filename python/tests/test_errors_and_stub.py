@@ -1,0 +1,117 @@
+"""Errors carry the command line's messages; files are never half written;
+the type stub describes exactly what the module has."""
+
+import ast
+import subprocess
+from pathlib import Path
+
+import pytest
+
+import harkwave
+
+STUB = Path(harkwave.__file__).with_name("_harkwave.pyi")
+
+
+def cli_message(cli, *args):
+    """What `harkwave ARGS` says on standard error, without the program's name."""
+    run = subprocess.run([cli, *args], capture_output=True, text=True)
+    assert run.returncode != 0
+    line = run.stderr.splitlines()[0]
+    assert line.startswith("harkwave: ")
+    return line[len("harkwave: "):]
+
+
+def test_analyze_errors_are_the_command_lines(tmp_path, cli):
+    text = tmp_path / "notes.txt"
+    text.write_text("not audio at all\n" * 10)
+    odd = tmp_path / "odd.wav"
+    odd.write_bytes(b"RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00"
+                    b"\x44\xac\x00\x00\x02\x00\x10\x00data\x00\x00\x00\x00")
+    for path in (tmp_path / "missing.wav", text, odd, tmp_path):
+        with pytest.raises(harkwave.Error) as raised:
+            harkwave.analyze(path)
+        assert str(raised.value) == cli_message(cli, "analyze", str(path))
+
+
+def test_result_file_errors(tmp_path, cli):
+    missing = tmp_path / "missing.txt"
+    with pytest.raises(harkwave.Error) as raised:
+        harkwave.load_result_file(missing)
+    assert str(raised.value) == cli_message(cli, "report", str(missing))
+
+    unwritable = tmp_path / "no-such-folder" / "out.txt"
+    with pytest.raises(harkwave.Error, match="cannot write the result file"):
+        harkwave.save_result_file(unwritable, [harkwave.Segment(0, 1, [(1, 0, 1, 1, 0.5)])])
+    assert not unwritable.exists()
+
+
+def test_a_store_the_file_cannot_hold_leaves_the_old_file_whole(tmp_path):
+    path = tmp_path / "kept.txt"
+    # Records in RECORD_DTYPE order: classId first.
+    harkwave.save_result_file(path, [harkwave.Segment(10, 12, [(1, 0, 2, 2, 0.99), (1, 0, 2, 2, 0.99)])])
+    before = path.read_bytes()
+    assert before == b"1\n10\n12\n0,2,2,1,0.99\n0,2,2,1,0.99\n"
+    for store in ([harkwave.Segment(2**33, 2**33)], [harkwave.Segment(0, 1, [(1, 0, 1, 1, float("nan"))])]):
+        with pytest.raises(harkwave.Error, match="cannot be written as a result file"):
+            harkwave.save_result_file(path, store)
+        assert path.read_bytes() == before
+    analyzer = harkwave.Analyzer(44100, 1)
+    analyzer.set_time_range(2**33 * harkwave.UNITS_PER_SECOND, 2**33 * harkwave.UNITS_PER_SECOND)
+    assert analyzer.commit()
+    with pytest.raises(harkwave.Error, match="cannot be written as a result file"):
+        analyzer.save_result_file(path)
+    assert path.read_bytes() == before
+
+
+def test_an_analyzer_saves_and_loads_its_store(tmp_path):
+    analyzer = harkwave.Analyzer(48000, 2)
+    analyzer.load_result_file(Path(__file__).resolve().parents[2] / "tests/conformance/result-files/merge-chain.txt")
+    calls = analyzer.report()
+    analyzer.save_result_file(tmp_path / "store.txt")
+    other = harkwave.Analyzer(44100, 1)
+    other.load_result_file(tmp_path / "store.txt")
+    assert other.store() == analyzer.store()
+    assert other.report().tobytes() == calls.tobytes()
+    with pytest.raises(harkwave.Error, match="cannot open the result file"):
+        other.load_result_file(tmp_path / "missing.txt")
+    assert other.store() == []  # a file that cannot be opened empties the store
+
+
+def stub_members():
+    tree = ast.parse(STUB.read_text())
+    members = {}
+    for node in tree.body:
+        if isinstance(node, ast.ClassDef):
+            members[node.name] = {n.name for n in node.body if isinstance(n, ast.FunctionDef) and not n.name.startswith("_")}
+        elif isinstance(node, ast.FunctionDef):
+            members[node.name] = None
+        elif isinstance(node, ast.AnnAssign) and isinstance(node.target, ast.Name) and not node.target.id.startswith("_"):
+            members[node.target.id] = None
+        elif isinstance(node, ast.AnnAssign) and node.target.id == "__version__":
+            members["__version__"] = None
+    return members
+
+
+def test_the_stub_names_everything_the_module_has():
+    members = stub_members()
+    assert set(members) == set(harkwave.__all__)
+    for name, methods in members.items():
+        if methods is None:
+            continue
+        cls = getattr(harkwave, name)
+        inherited = set(dir(Exception if issubclass(cls, Exception) else object))
+        runtime = {m for m in dir(cls) if not m.startswith("_") and m not in inherited}
+        assert methods == runtime, name
+
+
+def test_every_public_name_is_documented():
+    for name in harkwave.__all__:
+        value = getattr(harkwave, name)
+        if not callable(value):
+            continue
+        assert value.__doc__ and value.__doc__.strip(), name
+        if isinstance(value, type):
+            inherited = set(dir(Exception if issubclass(value, Exception) else object))
+            for member in dir(value):
+                if not member.startswith("_") and member not in inherited:
+                    assert getattr(value, member).__doc__, f"{name}.{member}"
