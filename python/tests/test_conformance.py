@@ -80,17 +80,20 @@ def test_bytes_cut_inside_samples_give_the_same_seconds():
     check_seconds_equal_features_csv(np.concatenate(pieces), wav.with_suffix(".features.csv"))
 
 
-def test_a_signal_made_here_matches_the_command_line(tmp_path, cli):
-    # 7.5 s of stereo at 48000 Hz: a tone that fades into noise, with pauses.
+@pytest.mark.parametrize("rate", [48000, 22050])  # 22050 Hz is converted on the way in
+def test_a_signal_made_here_matches_the_command_line(tmp_path, cli, rate):
+    # 7.5 s of stereo: a tone that fades into noise, with pauses.
     rng = np.random.default_rng(16)
-    t = np.arange(int(7.5 * 48000)) / 48000
+    t = np.arange(int(7.5 * rate)) / rate
     left = 9000 * np.sin(2 * np.pi * 220 * t) * np.exp(-t / 3) + rng.normal(0, 300 + 900 * t, t.size)
-    left[int(2 * 48000):int(2.6 * 48000)] = 0
+    left[int(2 * rate):int(2.6 * rate)] = 0
     samples = np.stack([left, rng.normal(0, 3000, t.size)], axis=1).clip(-32768, 32767).astype(np.int16)
     wav = tmp_path / "made.wav"
-    write_wav(wav, samples, 48000)
+    write_wav(wav, samples, rate)
     for smooth in (False, True):
         analysis = harkwave.analyze(wav, smooth=smooth)
+        assert analysis.format.converted == (rate != 48000)
+        assert analysis.format.sample_rate == rate
         features = subprocess.run([cli, "features", str(wav)], check=True, capture_output=True, text=True).stdout
         (tmp_path / "features.csv").write_text(features)
         check_seconds_equal_features_csv(analysis.seconds, tmp_path / "features.csv")

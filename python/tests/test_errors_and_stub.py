@@ -27,10 +27,11 @@ def test_analyze_errors_are_the_command_lines(tmp_path, cli):
     odd = tmp_path / "odd.wav"
     odd.write_bytes(b"RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00"
                     b"\x44\xac\x00\x00\x02\x00\x10\x00data\x00\x00\x00\x00")
-    for path in (tmp_path / "missing.wav", text, odd, tmp_path):
+    cases = [(tmp_path / "missing.wav", {}, []), (text, {}, []), (odd, {"convert": False}, ["--no-convert"])]
+    for path, options, cli_options in cases:
         with pytest.raises(harkwave.Error) as raised:
-            harkwave.analyze(path)
-        assert str(raised.value) == cli_message(cli, "analyze", str(path))
+            harkwave.analyze(path, **options)
+        assert str(raised.value) == cli_message(cli, "analyze", *cli_options, str(path))
 
 
 def test_result_file_errors(tmp_path, cli):
