@@ -1,24 +1,30 @@
-// harkwave.analyze(path), load_result_file and save_result_file: files in,
-// through the command line's own readers, and the command line's host cycle
-// (range 0 to the input's length, commit, reset, smooth, report), so that
-// every number is the one `harkwave` prints. Reading and analysing run
-// without the GIL.
+// harkwave.analyze(path), load_result_file and save_result_file: the command
+// line's own pieces (its input readers and decoding, its stream analysis, the
+// hosts' stretch recorder, its result file reading and report collection),
+// so that every number and message is the one `harkwave` gives. Reading and
+// analysing run without the GIL.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "analysis/audio_analyzer.h"
 #include "bindings.h"
 #include "harkwave/segment.h"
+#include "host/stretch_recorder.h"
 #include "input_description.h"
 #include "numpy_records.h"
+#include "outputs/report_collection.h"
+#include "outputs/result_file_input.h"
 #include "pcm_input.h"
-#include "results/commit_segment.h"
+#include "platform.h"
 #include "results/result_file_writer.h"
 #include "safe_file/safe_file.h"
+#include "stream_analysis.h"
 
 namespace py = pybind11;
 
@@ -51,6 +57,7 @@ struct PyAnalysis {
 
 struct PyResultFile {
     std::string name;
+    std::vector<std::string> warnings;
     py::array calls;
     py::array segments;
     py::list store;
@@ -68,7 +75,52 @@ struct FileOutcome {
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
 
-FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options, bool smooth) {
+// As many threads as the command line uses by itself.
+constexpr unsigned kMaxAutoThreads = 16;
+
+harkwave_second SecondRecord(int64_t index, const SecondFeatures& f, const SecondResult& r) {
+    harkwave_second s{};
+    s.second = index;
+    s.mean_zero_crossings = f[kMeanZeroCrossings];
+    s.mean_threshold_crossings = f[kMeanThresholdCrossings];
+    s.mean_periodicity = f[kMeanPeriodicity];
+    s.agreement_ratio = f[kAgreementRatio];
+    s.mean_magnitude = f[kMeanMagnitude];
+    s.quiet_ratio = f[kQuietRatio];
+    s.aperiodic_ratio = f[kAperiodicRatio];
+    s.class_id = r.classId;
+    s.confidence = r.confidence;
+    return s;
+}
+
+std::vector<harkwave_call> CallsOf(const std::vector<ReportedSecond>& reported) {
+    std::vector<harkwave_call> calls(reported.size());
+    for (size_t i = 0; i < reported.size(); ++i) {
+        calls[i].time = reported[i].time;
+        calls[i].value = reported[i].value;
+    }
+    return calls;
+}
+
+std::vector<SegmentData> StoreData(const std::vector<Segment>& store) {
+    std::vector<SegmentData> data(store.size());
+    for (size_t i = 0; i < store.size(); ++i) {
+        data[i].startSecond = store[i].startSecond;
+        data[i].stopSecond = store[i].stopSecond;
+        for (const SecondResult& r : store[i].results) {
+            harkwave_record record{};
+            record.class_id = r.classId;
+            record.run_start = r.runStart;
+            record.run_end = r.runEnd;
+            record.run_length = r.runLength;
+            record.confidence = r.confidence;
+            data[i].records.push_back(record);
+        }
+    }
+    return data;
+}
+
+FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options, bool smooth, unsigned threads) {
     const std::string name = DisplayName(path);
     FileOutcome outcome;
     PcmInput input;
@@ -77,31 +129,47 @@ FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options,
     if (!input.HeaderWarning().empty()) outcome.warnings.push_back(input.HeaderWarning());
     outcome.description = input.Description();
     const PcmFormat format = input.Format();
-    LibraryAnalyzer analyzer(format.sampleRate, format.channels);
 
-    std::vector<unsigned char> block(kReadBlockBytes);
-    for (;;) {
-        const size_t n = input.Read(block.data(), block.size());
-        if (n == 0) break;
-        analyzer.ProcessBytes(block.data(), n);
-        analyzer.TakeSeconds(outcome.seconds);
-        outcome.bytes += n;
-    }
+    CAudioAnalyzer analyzer;
+    // One stretch from time 0, stored in pieces as its seconds complete.
+    StretchRecorder recorder;
+    recorder.SetSmoothing(smooth);
+    recorder.BeginStretch(analyzer, 0);
+    // Each second is copied as the engine completed it, before the recorder
+    // stores (and, when smoothing, changes) it.
+    size_t copied = 0;  // of the analyzer's entries
+    const auto copyNewSeconds = [&](CAudioAnalyzer& a) {
+        const size_t n = std::min(a.SecondResults().size(), a.SecondFeatureLog().size());
+        for (size_t i = copied; i < n; ++i) {
+            const int64_t index = static_cast<int64_t>(outcome.seconds.size());
+            outcome.seconds.push_back(SecondRecord(index, a.SecondFeatureLog()[i], a.SecondResults()[i]));
+        }
+        copied = std::max(copied, n);
+    };
+    StreamAnalysisOptions streamOptions;
+    streamOptions.threads = threads == 0 ? std::min(UsableCpuCount(), kMaxAutoThreads) : threads;
+    streamOptions.keepFeatures = true;
+    streamOptions.secondsReady = [&](CAudioAnalyzer& a) {
+        copyNewSeconds(a);
+        const size_t before = a.SecondResults().size();
+        recorder.TakeCompleted(a);
+        copied -= std::min(copied, before - a.SecondResults().size());
+    };
+    outcome.bytes = AnalyzeStream(
+        analyzer, format, [&input](void* buffer, size_t n) { return input.Read(buffer, n); }, streamOptions);
     if (input.ReadFailed()) throw HarkwaveError(name + ": read error after " + std::to_string(outcome.bytes) + " bytes");
     if (!input.EndWarning().empty()) outcome.warnings.push_back(input.EndWarning());
-
-    harkwave_analyzer* a = analyzer.get();
-    CheckStatus(harkwave_analyzer_set_time_range(a, 0, analyzer.InputTime()));
-    if (smooth) CheckStatus(harkwave_analyzer_smooth(a));
-    const int committed = harkwave_analyzer_commit(a);
-    if (committed == HARKWAVE_ERROR_REFUSED)
-        throw HarkwaveError(name + ": too long to be stored as one segment (more than " +
-                            std::to_string(kMaxCommitSeconds) + " seconds)");
-    CheckStatus(committed);
-    CheckStatus(harkwave_analyzer_reset(a));
-    CheckStatus(harkwave_analyzer_smooth(a));
-    outcome.calls = analyzer.Report();
-    outcome.store = analyzer.Store();
+    copyNewSeconds(analyzer);
+    recorder.EndStretch(analyzer);
+    for (const SecondSpan& lost : recorder.TakeLost()) {
+        throw HarkwaveError(name + ": seconds " + std::to_string(lost.startSecond) + " to " +
+                            std::to_string(lost.stopSecond - 1) +
+                            " could not be stored (out of memory) and are missing from the results");
+    }
+    std::vector<Segment> store = recorder.Store();
+    CollectedReport report = CollectReport(store);
+    outcome.calls = CallsOf(report.calls);
+    outcome.store = StoreData(store);
     return outcome;
 }
 
@@ -120,7 +188,7 @@ PyInputFormat FormatToPython(const std::string& name, const InputDescription& d)
 }
 
 PyAnalysis Analyze(const py::object& pathObject, bool smooth, const py::object& raw, const py::object& stream,
-                   bool convert) {
+                   bool convert, unsigned threads) {
     const std::string path = PathArgument(pathObject);
     PcmInputOptions options;
     options.convert = convert;
@@ -134,7 +202,7 @@ PyAnalysis Analyze(const py::object& pathObject, bool smooth, const py::object& 
     FileOutcome outcome;
     {
         py::gil_scoped_release release;
-        outcome = AnalyzeFile(path, options, smooth);
+        outcome = AnalyzeFile(path, options, smooth, threads);
     }
     PyAnalysis result;
     result.name = DisplayName(path);
@@ -153,20 +221,23 @@ PyAnalysis Analyze(const py::object& pathObject, bool smooth, const py::object& 
 PyResultFile LoadResult(const py::object& pathObject) {
     const std::string path = PathArgument(pathObject);
     std::vector<harkwave_call> calls;
-    std::vector<SegmentData> store;
+    std::vector<SegmentData> storeData;
+    std::vector<std::string> warnings;
     {
         py::gil_scoped_release release;
-        // The store needs an analyzer; its format plays no part.
-        LibraryAnalyzer analyzer(48000, 1);
-        if (!analyzer.LoadResultFile(path)) throw HarkwaveError(path + ": cannot open the result file");
-        calls = analyzer.Report();
-        store = analyzer.Store();
+        std::vector<Segment> store;
+        std::string error;
+        if (!ReadResultInput(path, store, warnings, error)) throw HarkwaveError(DisplayName(path) + ": " + error);
+        CollectedReport report = CollectReport(store);
+        calls = CallsOf(report.calls);
+        storeData = StoreData(store);
     }
     PyResultFile result;
-    result.name = path;
+    result.name = DisplayName(path);
     result.calls = RecordArray(calls);
     result.segments = RecordArray(RunsOfCalls(calls));
-    result.store = StoreToPython(store);
+    result.store = StoreToPython(storeData);
+    result.warnings = std::move(warnings);
     return result;
 }
 
@@ -231,22 +302,26 @@ void BindFileFunctions(py::module_& m) {
         .def_readonly("calls", &PyResultFile::calls,
                       "The report, as `harkwave report --csv` prints it (touching segments joined).")
         .def_readonly("segments", &PyResultFile::segments, "The runs of one class (SEGMENT_DTYPE).")
+        .def_readonly("warnings", &PyResultFile::warnings, "What was odd in the file, as `harkwave report` warns.")
         .def_readonly("store", &PyResultFile::store, "The segments as the report left them (touching ones joined).")
         .def("__repr__", [](const PyResultFile& r) {
             return "<ResultFile " + r.name + ": " + std::to_string(py::len(r.store)) + " segments>";
         });
 
     m.def("analyze", &Analyze, py::arg("path"), py::kw_only(), py::arg("smooth") = false, py::arg("raw") = py::none(),
-          py::arg("stream") = py::none(), py::arg("convert") = true,
+          py::arg("stream") = py::none(), py::arg("convert") = true, py::arg("threads") = 1,
           R"(Analyses an audio file as `harkwave analyze` does and returns an Analysis.
 
 path: a file name ("-" for standard input). smooth: smooth the classes before
 they are stored (--smooth). raw: (sample_rate, channels) for headerless
 16-bit PCM. stream: which audio stream (from 0). convert: False refuses what
-the engine cannot take as stored. Raises harkwave.Error with the command
-line's message when the file cannot be analysed. Releases the GIL.)");
+the engine cannot take as stored. threads: analysing threads for this file
+(0: as many as the command line takes); the results are the same. Raises
+harkwave.Error with the command line's message when the file cannot be
+analysed. Releases the GIL.)");
     m.def("load_result_file", &LoadResult, py::arg("path"),
-          R"(Loads a result file and reports it as `harkwave report` does: a ResultFile.)");
+          R"(Loads a result file and reports it as `harkwave report` does: a ResultFile.
+Raises harkwave.Error for what cannot be a result file (a folder, binary data).)");
     m.def("save_result_file", &SaveResult, py::arg("path"), py::arg("store"),
           R"(Writes a store (a list of Segment, or an Analysis or ResultFile) as a result file,
 through a temporary file and a rename: a failure leaves a previous file whole.)");

@@ -121,6 +121,8 @@ class ResultFile:
     def segments(self) -> np.ndarray: ...
     @property
     def store(self) -> List[Segment]: ...
+    @property
+    def warnings(self) -> List[str]: ...
 
 def analyze(
     path: _Path,
@@ -129,6 +131,7 @@ def analyze(
     raw: Optional[Tuple[int, int]] = ...,
     stream: Optional[int] = ...,
     convert: bool = ...,
+    threads: int = ...,
 ) -> Analysis:
     """Analyses a file as `harkwave analyze` does; raises Error with its message."""
 

@@ -118,7 +118,8 @@ def test_files_on_a_thread_pool_give_what_one_thread_gives():
     alone = [harkwave.analyze(f) for f in files]
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
         pooled = list(pool.map(harkwave.analyze, files))
-    for a, b in zip(alone, pooled):
+    threaded = [harkwave.analyze(f, threads=0) for f in SIGNALS]  # each file split over the CPUs
+    for a, b in zip(alone + alone, pooled + threaded):
         assert a.seconds.tobytes() == b.seconds.tobytes()
         assert a.calls.tobytes() == b.calls.tobytes()
 

@@ -35,15 +35,31 @@ def test_analyze_errors_are_the_command_lines(tmp_path, cli):
 
 
 def test_result_file_errors(tmp_path, cli):
-    missing = tmp_path / "missing.txt"
-    with pytest.raises(harkwave.Error) as raised:
-        harkwave.load_result_file(missing)
-    assert str(raised.value) == cli_message(cli, "report", str(missing))
+    audio = Path(__file__).resolve().parents[2] / "tests/conformance/signals/tone-44100-stereo.wav"
+    folder = tmp_path / "folder"
+    folder.mkdir()
+    (folder / "a.txt").write_text("1\n0\n1\n0,1,1,1,0.5\n")
+    for path in (tmp_path / "missing.txt", folder, audio):
+        with pytest.raises(harkwave.Error) as raised:
+            harkwave.load_result_file(path)
+        assert str(raised.value) == cli_message(cli, "report", str(path))
 
     unwritable = tmp_path / "no-such-folder" / "out.txt"
     with pytest.raises(harkwave.Error, match="cannot write the result file"):
         harkwave.save_result_file(unwritable, [harkwave.Segment(0, 1, [(1, 0, 1, 1, 0.5)])])
     assert not unwritable.exists()
+
+
+def test_result_file_warnings_are_the_command_lines(cli):
+    files = Path(__file__).resolve().parents[2] / "tests/conformance/result-files"
+    warned = 0
+    for path in sorted(files.glob("*.txt")):
+        run = subprocess.run([cli, "report", "--csv", str(path)], capture_output=True, text=True, check=True)
+        prefix = "harkwave: " + str(path) + ": warning: "
+        expected = [line[len(prefix):] for line in run.stderr.splitlines() if line.startswith(prefix)]
+        assert harkwave.load_result_file(path).warnings == expected, path.name
+        warned += bool(expected)
+    assert warned > 0  # the odd files are warned about
 
 
 def test_a_store_the_file_cannot_hold_leaves_the_old_file_whole(tmp_path):
