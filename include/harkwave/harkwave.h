@@ -28,16 +28,18 @@
 #ifndef HARKWAVE_HARKWAVE_H
 #define HARKWAVE_HARKWAVE_H
 
-#if !defined(__MINGW32__) || !defined(__GLIBCXX__) || defined(_UCRT) || defined(_GLIBCXX_DEBUG)
-#error "harkwave.h shares std::vector and Segment with harkwave.dll, which uses mingw-w64's libstdc++ on msvcrt; this compiler, C++ library or C runtime lays them out or frees them differently. Include harkwave_interfaces.h and use IAudioAnalysisResults instead."
-#endif
-
 #include <windows.h>
 #include <unknwn.h>
 #include <strmif.h>
 
 #include <cstddef>
 #include <vector>
+
+// Checked after the includes, which define what the test reads: the C
+// runtime (_UCRT) and the C++ library (__GLIBCXX__, _GLIBCXX_DEBUG).
+#if !defined(__MINGW32__) || !defined(__GLIBCXX__) || defined(_UCRT) || defined(_GLIBCXX_DEBUG)
+#error "harkwave.h shares std::vector and Segment with harkwave.dll, which uses mingw-w64's libstdc++ on msvcrt; this compiler, C++ library or C runtime lays them out or frees them differently. Include harkwave_interfaces.h and use IAudioAnalysisResults instead."
+#endif
 
 #include "harkwave/second_result.h"
 #include "harkwave/segment.h"
