@@ -96,25 +96,25 @@ TEST_P(Conformance, SecondFeaturesAndClassesMatch) {
                             static_cast<int64_t>(signal.wav.data.size()));
 
     const auto rows = ReadCsvRows(ConformanceSignal(name + ".features.csv"));
-    ASSERT_EQ(analyzer.secondResults.size(), rows.size());
-    ASSERT_EQ(analyzer.secondFeatureLog.size(), rows.size());
+    ASSERT_EQ(analyzer.SecondResults().size(), rows.size());
+    ASSERT_EQ(analyzer.SecondFeatureLog().size(), rows.size());
     for (size_t s = 0; s < rows.size(); ++s) {
         const auto& row = rows[s];
         ASSERT_EQ(row.size(), 10u);
         EXPECT_EQ(std::atoi(row[0].c_str()), static_cast<int>(s));
         for (int i = 0; i < kSecondFeatureCount; ++i) {
-            EXPECT_TRUE(SameBits(analyzer.secondFeatureLog[s][static_cast<size_t>(i)],
+            EXPECT_TRUE(SameBits(analyzer.SecondFeatureLog()[s][static_cast<size_t>(i)],
                                  ParseDouble(row[static_cast<size_t>(i) + 1])))
                 << name << " second " << s << " feature " << i << ": got "
-                << ::testing::PrintToString(analyzer.secondFeatureLog[s][static_cast<size_t>(i)])
+                << ::testing::PrintToString(analyzer.SecondFeatureLog()[s][static_cast<size_t>(i)])
                 << " expected " << row[static_cast<size_t>(i) + 1];
         }
-        EXPECT_EQ(analyzer.secondResults[s].classId, std::atoi(row[8].c_str())) << name << " second " << s;
-        EXPECT_TRUE(SameBits(analyzer.secondResults[s].confidence, ParseDouble(row[9])))
+        EXPECT_EQ(analyzer.SecondResults()[s].classId, std::atoi(row[8].c_str())) << name << " second " << s;
+        EXPECT_TRUE(SameBits(analyzer.SecondResults()[s].confidence, ParseDouble(row[9])))
             << name << " second " << s;
-        EXPECT_EQ(analyzer.secondResults[s].runStart, 0);
-        EXPECT_EQ(analyzer.secondResults[s].runEnd, 0);
-        EXPECT_EQ(analyzer.secondResults[s].runLength, 0);
+        EXPECT_EQ(analyzer.SecondResults()[s].runStart, 0);
+        EXPECT_EQ(analyzer.SecondResults()[s].runEnd, 0);
+        EXPECT_EQ(analyzer.SecondResults()[s].runLength, 0);
     }
 }
 

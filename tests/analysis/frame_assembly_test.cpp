@@ -73,8 +73,8 @@ TEST_P(FrameAssembly, EverySecondIsReadyWhenItsBlockReturns) {
         analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(block.data()), static_cast<int64_t>(size));
         pos += size;
         const size_t seconds = pos / secondBytes;
-        ASSERT_EQ(analyzer.secondResults.size(), seconds) << "after " << pos << " bytes";
-        for (size_t i = 0; i < seconds; ++i) EXPECT_EQ(analyzer.secondResults[i], reference.seconds[i]);
+        ASSERT_EQ(analyzer.SecondResults().size(), seconds) << "after " << pos << " bytes";
+        for (size_t i = 0; i < seconds; ++i) EXPECT_EQ(analyzer.SecondResults()[i], reference.seconds[i]);
     }
 }
 
@@ -130,13 +130,13 @@ TEST_P(FrameAssembly, SecondsCompleteEveryFiftyFrames) {
                                 static_cast<int64_t>(frames * frameBytes));
     };
     feed(49, 0);
-    EXPECT_EQ(analyzer.secondResults.size(), 0u);
+    EXPECT_EQ(analyzer.SecondResults().size(), 0u);
     feed(1, 49);
-    EXPECT_EQ(analyzer.secondResults.size(), 1u);
+    EXPECT_EQ(analyzer.SecondResults().size(), 1u);
     feed(49, 50);
-    EXPECT_EQ(analyzer.secondResults.size(), 1u);
+    EXPECT_EQ(analyzer.SecondResults().size(), 1u);
     feed(1, 99);
-    EXPECT_EQ(analyzer.secondResults.size(), 2u);
+    EXPECT_EQ(analyzer.SecondResults().size(), 2u);
 }
 
 TEST_P(FrameAssembly, SameFormatAgainKeepsTheCarriedInput) {
@@ -177,17 +177,20 @@ TEST_P(FrameAssembly, ResetDropsCarriedInputAndPooledFrames) {
     analyzer.Configure(InputFramesPerFrame(), Channels());
     // 30 frames and a bit: a completed second, pooled frames, carried frames, a partial frame.
     analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(other.data()), static_cast<int64_t>(other.size() - 1));
-    ASSERT_EQ(analyzer.secondResults.size(), 0u);
-    analyzer.segments.emplace_back(3, 4);
-    analyzer.startSecond = 3;
-    analyzer.stopSecond = 9;
+    ASSERT_EQ(analyzer.SecondResults().size(), 0u);
+    std::vector<Segment> store;
+    store.emplace_back(3, 4);
+    analyzer.ReplaceSegments(std::move(store));
+    analyzer.SetTimeRange(3 * 10000000LL, 9 * 10000000LL);
     analyzer.ResetAnalysis();
     EXPECT_EQ(analyzer.ProcessSamples(nullptr, 0), 0);
     analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(pcm.data()), static_cast<int64_t>(pcm.size()));
     EXPECT_TRUE(ResultsOf(analyzer) == fresh);
-    EXPECT_EQ(analyzer.segments.size(), 1u);
-    EXPECT_EQ(analyzer.startSecond, 3);
-    EXPECT_EQ(analyzer.stopSecond, 9);
+    EXPECT_EQ(analyzer.Segments().size(), 1u);
+    int64_t start = 0, stop = 0;
+    analyzer.GetTimeRange(&start, &stop);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(stop, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FrameAssembly,
@@ -241,11 +244,11 @@ TEST(FrameAssemblyCarry, NothingHappensWithoutAUsableConfiguration) {
         EXPECT_EQ(analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(pcm.data()),
                                           static_cast<int64_t>(pcm.size())), 0)
             << format.n << " " << format.ch;
-        EXPECT_TRUE(analyzer.secondResults.empty());
+        EXPECT_TRUE(analyzer.SecondResults().empty());
         // A later usable Configure makes it work.
         analyzer.Configure(882, 2);
         analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(pcm.data()), static_cast<int64_t>(pcm.size()));
-        EXPECT_EQ(analyzer.secondResults.size(), 1u);
+        EXPECT_EQ(analyzer.SecondResults().size(), 1u);
     }
     CAudioAnalyzer analyzer;
     analyzer.Configure(882, 2);

@@ -40,7 +40,7 @@ StreamResults ReferenceResults(const std::vector<unsigned char>& pcm, int32_t in
 }
 
 StreamResults ResultsOf(const CAudioAnalyzer& analyzer) {
-    return StreamResults{analyzer.secondResults, analyzer.secondFeatureLog};
+    return StreamResults{analyzer.SecondResults(), analyzer.SecondFeatureLog()};
 }
 
 StreamResults AnalyzeInBlocks(const std::vector<unsigned char>& pcm, int32_t inputFramesPerFrame,

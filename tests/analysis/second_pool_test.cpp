@@ -87,11 +87,11 @@ TEST(PoolFrame, FortySixAgreeingFramesReachTheAtLeastBranch) {
         for (int i = 0; i < 50; ++i) {
             analyzer.PoolFrame(i < 10 ? 0.1f : 0.6f, 10, 1000.0, i < agreeing ? 2.0 : 1.0, 3);
         }
-        ASSERT_EQ(analyzer.secondResults.size(), 1u);
-        ASSERT_EQ(analyzer.secondFeatureLog.size(), 1u);
-        EXPECT_EQ(analyzer.secondFeatureLog[0][kAgreementRatio], agreeing / 50.0);
-        EXPECT_EQ(analyzer.secondResults[0].classId, agreeing == 46 ? 1 : 2);
-        EXPECT_EQ(analyzer.secondResults[0].confidence, 0.99);
+        ASSERT_EQ(analyzer.SecondResults().size(), 1u);
+        ASSERT_EQ(analyzer.SecondFeatureLog().size(), 1u);
+        EXPECT_EQ(analyzer.SecondFeatureLog()[0][kAgreementRatio], agreeing / 50.0);
+        EXPECT_EQ(analyzer.SecondResults()[0].classId, agreeing == 46 ? 1 : 2);
+        EXPECT_EQ(analyzer.SecondResults()[0].confidence, 0.99);
     }
 }
 
@@ -101,22 +101,22 @@ TEST(PoolFrame, ResetInMidSecondDropsThePooledFrames) {
     for (int i = 0; i < 30; ++i) analyzer.PoolFrame(0.9f, 100, 5000.0, 2.0, 40);
     analyzer.ResetAnalysis();
     for (int i = 0; i < 49; ++i) analyzer.PoolFrame(0.25f, 10, 100.0, 0.0, 2);
-    EXPECT_TRUE(analyzer.secondResults.empty());
+    EXPECT_TRUE(analyzer.SecondResults().empty());
     analyzer.PoolFrame(0.25f, 10, 100.0, 0.0, 2);
-    ASSERT_EQ(analyzer.secondResults.size(), 1u);
-    EXPECT_EQ(analyzer.secondFeatureLog[0][kMeanPeriodicity], 50 * 0.25 * 0.02);
-    EXPECT_EQ(analyzer.secondFeatureLog[0][kMeanZeroCrossings], 500.0 * 0.02);
+    ASSERT_EQ(analyzer.SecondResults().size(), 1u);
+    EXPECT_EQ(analyzer.SecondFeatureLog()[0][kMeanPeriodicity], 50 * 0.25 * 0.02);
+    EXPECT_EQ(analyzer.SecondFeatureLog()[0][kMeanZeroCrossings], 500.0 * 0.02);
     analyzer.ResetAnalysis();
-    EXPECT_TRUE(analyzer.secondResults.empty());
-    EXPECT_TRUE(analyzer.secondFeatureLog.empty());
+    EXPECT_TRUE(analyzer.SecondResults().empty());
+    EXPECT_TRUE(analyzer.SecondFeatureLog().empty());
 }
 
 TEST(PoolFrame, FeatureLogIsOptIn) {
     CAudioAnalyzer analyzer;
     for (int i = 0; i < 100; ++i) analyzer.PoolFrame(0.25f, 10, 100.0, 0.0, 2);
-    EXPECT_EQ(analyzer.secondResults.size(), 2u);
-    EXPECT_TRUE(analyzer.secondFeatureLog.empty());
-    for (const SecondResult& r : analyzer.secondResults) {
+    EXPECT_EQ(analyzer.SecondResults().size(), 2u);
+    EXPECT_TRUE(analyzer.SecondFeatureLog().empty());
+    for (const SecondResult& r : analyzer.SecondResults()) {
         EXPECT_EQ(r.runStart, 0);
         EXPECT_EQ(r.runEnd, 0);
         EXPECT_EQ(r.runLength, 0);
