@@ -2,6 +2,7 @@
 // negotiation, encoded files, seeking and the result file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -359,6 +360,10 @@ TEST_F(GstTest, SeekStormNeverBlendsTwoPlacesIntoOneSecond) {
     ASSERT_FALSE(log.reports.empty());
     for (const Report& report : log.reports) {
         ASSERT_EQ(report.times.size(), report.values.size());
+        // However often a second was played, the store holds it once.
+        std::vector<int64_t> times = report.times;
+        std::sort(times.begin(), times.end());
+        EXPECT_TRUE(std::adjacent_find(times.begin(), times.end()) == times.end());
         for (std::size_t i = 0; i < report.times.size(); ++i) {
             const std::size_t at = static_cast<std::size_t>(report.times[i] / 10000000);
             ASSERT_LT(at, whole.values.size());

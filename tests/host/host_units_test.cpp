@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
+#include "host/analysed_format.h"
 #include "host/host_units.h"
 
 namespace {
@@ -90,6 +91,27 @@ TEST(HostUnits, FramesToUnitsIsExactAndDoesNotOverflow) {
     }
     EXPECT_EQ(FramesToUnits(66150, 44100), 15000000);  // 1.5 s
     EXPECT_EQ(kUnitsPerSecond, 10000000);
+}
+
+TEST(AnalysedFormat, RatesOfThe11025FamilyGoTo44100AllOthersTo48000) {
+    const struct {
+        int64_t rate;
+        int32_t analysed;
+    } rates[] = {{8000, 48000},  {11025, 44100}, {16000, 48000}, {22050, 44100},  {24000, 48000},
+                 {32000, 48000}, {44100, 44100}, {48000, 48000}, {88200, 44100},  {96000, 48000},
+                 {176400, 44100}, {192000, 48000}, {44101, 48000}, {0, 48000}, {-11025, 48000}};
+    for (const auto& r : rates) EXPECT_EQ(AnalysedRate(r.rate), r.analysed) << r.rate;
+    EXPECT_EQ(AnalysedChannels(1), 1);
+    EXPECT_EQ(AnalysedChannels(2), 2);
+    EXPECT_EQ(AnalysedChannels(3), 1);
+    EXPECT_EQ(AnalysedChannels(6), 1);
+    EXPECT_TRUE(AnalysedAsItComes(44100, 2));
+    EXPECT_TRUE(AnalysedAsItComes(48000, 1));
+    EXPECT_FALSE(AnalysedAsItComes(22050, 1));
+    EXPECT_FALSE(AnalysedAsItComes(44100, 3));
+    // What the engine gets is always something it takes as it comes.
+    for (const auto& r : rates)
+        for (int64_t ch = 1; ch <= 8; ++ch) EXPECT_TRUE(AnalysedAsItComes(AnalysedRate(r.rate), AnalysedChannels(ch)));
 }
 
 }  // namespace
