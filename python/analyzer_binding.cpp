@@ -164,6 +164,14 @@ samples: a numpy int16 array, 1-D interleaved or 2-D frames x channels, or
 bytes-like 16-bit little-endian interleaved PCM. Any length: what does not
 complete a frame waits for the next block, and the results do not depend on
 how a stream is cut.)")
+        .def(
+            "forget_seconds",
+            [](PyAnalyzer& self) {
+                self.Locked([](LibraryAnalyzer& a) { CheckStatus(harkwave_analyzer_forget_taken(a.get())); });
+            },
+            R"(Drops the seconds process() has returned from the per-second list, so that a
+stream that is never committed runs in constant memory; seconds keep their
+numbers. A commit afterwards stores only the seconds kept.)")
         .def_property_readonly(
             "input_time", [](PyAnalyzer& self) { return self.Locked([](LibraryAnalyzer& a) { return a.InputTime(); }); },
             "Length of the input fed since creation or the last reset, in 100 ns units.")

@@ -48,6 +48,8 @@ class Analyzer:
     def channels(self) -> int: ...
     def process(self, samples: _Samples) -> np.ndarray:
         """Analyses a block; returns the seconds it completed (SECOND_DTYPE)."""
+    def forget_seconds(self) -> None:
+        """Drops the seconds process() returned, for endless streams; numbering goes on."""
     @property
     def input_time(self) -> int:
         """Length of the input since creation or the last reset, 100 ns units."""

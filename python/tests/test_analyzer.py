@@ -48,6 +48,18 @@ def test_stretches_are_stored_in_order_and_reported(music):
     assert calls["value"].tolist() == expected.tolist()
 
 
+def test_a_stream_that_forgets_its_seconds_keeps_numbering_them(music):
+    whole = harkwave.Analyzer(44100, 2).process(music)
+    analyzer = harkwave.Analyzer(44100, 2)
+    pieces = []
+    for i in range(0, len(music), 30000):
+        pieces.append(analyzer.process(music[i:i + 30000]))
+        analyzer.forget_seconds()
+        assert len(analyzer.records()) == 0
+    joined = np.concatenate(pieces)  # (field by field: padding bytes are not copied)
+    assert all(joined[name].tobytes() == whole[name].tobytes() for name in whole.dtype.names)
+
+
 def test_a_range_beyond_the_longest_segment_is_refused(music):
     analyzer = harkwave.Analyzer(44100, 2)
     analyzer.process(music[:44100])
