@@ -31,8 +31,14 @@ void AnalysisConversion::Free() {
     converter = nullptr;
 }
 
+bool AnalysisConversion::SetUpFor(const GstAudioInfo& input) const {
+    return setUp && gst_audio_info_is_equal(&inputInfo, &input);
+}
+
 bool AnalysisConversion::Setup(const GstAudioInfo& input) {
     Free();
+    setUp = false;
+    inputInfo = input;
     const int inRate = GST_AUDIO_INFO_RATE(&input);
     const int inChannels = GST_AUDIO_INFO_CHANNELS(&input);
     if (inRate < 1 || inChannels < 1) return false;
@@ -40,6 +46,7 @@ bool AnalysisConversion::Setup(const GstAudioInfo& input) {
         GST_AUDIO_INFO_LAYOUT(&input) == GST_AUDIO_LAYOUT_INTERLEAVED && AnalysedAsItComes(inRate, inChannels)) {
         rate = inRate;
         channels = inChannels;
+        setUp = true;
         return true;
     }
     rate = AnalysedRate(inRate);
@@ -58,9 +65,9 @@ bool AnalysisConversion::Setup(const GstAudioInfo& input) {
         GST_AUDIO_RESAMPLER_METHOD_KAISER, nullptr);
     gst_audio_resampler_options_set_quality(GST_AUDIO_RESAMPLER_METHOD_KAISER, GST_AUDIO_RESAMPLER_QUALITY_DEFAULT,
                                             inRate, rate, config);
-    inputInfo = input;
     converter = gst_audio_converter_new(GST_AUDIO_CONVERTER_FLAG_NONE, &inputInfo, &output, config);
-    return converter != nullptr;
+    setUp = converter != nullptr;
+    return setUp;
 }
 
 bool AnalysisConversion::Convert(GstBuffer* buffer, std::vector<int16_t>& out) {

@@ -22,6 +22,8 @@ public:
     // Prepares for a stream of this format; false when it cannot be converted.
     bool Setup(const GstAudioInfo& input);
     bool Converting() const { return converter != nullptr; }
+    // Whether Setup last succeeded for exactly this format.
+    bool SetUpFor(const GstAudioInfo& input) const;
     // What the engine gets.
     int32_t Rate() const { return rate; }
     int32_t Channels() const { return channels; }
@@ -36,6 +38,7 @@ private:
     void Free();
 
     GstAudioConverter* converter = nullptr;
+    bool setUp = false;
     GstAudioInfo inputInfo{};
     int32_t rate = 0;
     int32_t channels = 0;

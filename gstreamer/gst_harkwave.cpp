@@ -293,7 +293,7 @@ gboolean Stop(GstBaseTransform* trans) {
 }
 
 // A new format ends the stretch in progress (its seconds were measured on the
-// old one) and sets up the analysed copy.
+// old one) and sets up the analysed copy; the same format again changes nothing.
 gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
     GstHarkwave* self = GST_HARKWAVE(filter);
     if (self->core == nullptr) return FALSE;
@@ -302,6 +302,7 @@ gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
     {
         AnalysisLock lock(self);
         Core& core = *self->core;
+        if (core.conversion.SetUpFor(*info)) return TRUE;
         core.analysis.EndStretch();
         lost = core.analysis.TakeLost();
         if (core.conversion.Setup(*info)) {

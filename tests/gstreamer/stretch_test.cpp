@@ -188,6 +188,17 @@ TEST_F(StretchHarness, StretchThatCompletesNoSecondLeavesNoSegment) {
     EXPECT_EQ(log.reports[0].values, whole.values);
 }
 
+TEST_F(StretchHarness, TheSameFormatAgainKeepsTheStretchGoing) {
+    PushAudio(wav, 0, 2500, 0, true);
+    SetCaps(wav);
+    PushAudio(wav, 2500, -1, 2500 * GST_MSECOND, false);
+    const BusLog log = Finish();
+    const Report whole = ReadReportCsv(SignalPath(kSignal, ".report.csv"));
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].times, whole.times);
+    EXPECT_EQ(log.reports[0].values, whole.values);
+}
+
 TEST_F(StretchHarness, NewFormatStartsANewStretch) {
     // 2.5 s at 44100, then the same words at 48000 from 2.5 s on, no flag set:
     // the seconds measured on the old format end with it.
