@@ -18,7 +18,9 @@
 // method of the filter, on this thread or another one and wait for it, and
 // may take as long as it likes (samples keep flowing). The report in progress
 // is the store as it stood when ReportResults began; changes made meanwhile
-// show in the next one. The filter keeps itself alive during the calls.
+// show in the next one. The filter keeps itself alive during the calls. The
+// one thing a sink must not do is go away before ReportResults returns: the
+// report in progress keeps calling it, also after SetResultSink named another.
 //
 // E_FAIL: every method that uses the analysis answers E_FAIL when the filter
 // has no analyzer (its allocation failed at creation): OpenResultFile,

@@ -230,16 +230,18 @@ TEST_F(CallOutTest, ChangesMadeFromInsideTheSinkShowInTheNextReportNotThisOne) {
     const std::vector<ReportedCall> chain = Prepare(filter, chainPath, 3);
     const std::wstring example(examplePath.begin(), examplePath.end());
     HRESULT reopened = E_UNEXPECTED;
+    RecordingSink next;
     auto sink = MakeSink([&](size_t n) {
-        if (n == 0) reopened = filter.control->OpenResultFile(example.c_str());
+        if (n != 0) return;
+        reopened = filter.control->OpenResultFile(example.c_str());
+        filter.control->SetResultSink(&next, 3);
     });
     ASSERT_EQ(filter.control->SetResultSink(&sink, 3), S_OK);
     EXPECT_EQ(filter.control->ReportResults(), S_OK);
     EXPECT_EQ(reopened, S_OK);
-    EXPECT_EQ(sink.calls, chain);
+    EXPECT_EQ(sink.calls, chain);  // all of them, to the sink the report began with
+    EXPECT_TRUE(next.calls.empty());
 
-    RecordingSink next;
-    ASSERT_EQ(filter.control->SetResultSink(&next, 3), S_OK);
     EXPECT_EQ(filter.control->ReportResults(), S_OK);
     ASSERT_EQ(next.calls.size(), 2u);  // the example's two seconds
     EXPECT_EQ(next.calls[0].time, 10 * 10000000LL);
