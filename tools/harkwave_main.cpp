@@ -402,7 +402,7 @@ InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers) {
 
 // Refuses a run whose --output-dir names would collide, before anything is
 // analysed. Files from folders that hold no audio do not count.
-bool CheckOutputNames(const CommandLine& line, const std::vector<RunInput>& inputs) {
+bool OutputNamesApart(const CommandLine& line, const std::vector<RunInput>& inputs) {
     if (line.outputDir.empty()) return true;
     for (const RunInput& input : inputs) {
         if (input.outputStem.empty()) {
@@ -487,7 +487,7 @@ int Run(int argc, char** argv) {
     if (report) {
         for (const std::string& file : line.files) list.inputs.push_back(FileInput(file, line.stdinName));
     } else {
-        list = ExpandInputs(line.files, line.recursive, line.stdinName);
+        list = ExpandInputs(line.files, line.recursive, line.stdinName, line.outputDir);
     }
     if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty() || !line.htmlPath.empty()) &&
         list.inputs.size() > 1) {
@@ -495,7 +495,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%zu (use --output-dir OUT --outputs KIND,...)\n", list.inputs.size());
         return kExitUsage;
     }
-    if (!CheckOutputNames(line, list.inputs)) return kExitUsage;
+    if (!OutputNamesApart(line, list.inputs)) return kExitUsage;
 
     // The file column comes with several arguments or a folder: whether a
     // folder holds one audio file or more does not change the table's form.
@@ -515,6 +515,12 @@ int Run(int argc, char** argv) {
         line.outputGiven ||
         (line.savePath != "-" && line.labelsPath != "-" && line.plotPath != "-" && line.htmlPath != "-");
     if (!CheckOutputs(line, list.inputs, outputOptions.formOnStandardOutput, error)) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+        return kExitUsage;
+    }
+    // The output folder, made before anything is analysed, so that one that
+    // cannot be made stops the run at once (never for a run refused).
+    if (!line.outputDir.empty() && !MakeOutputFolders(line.outputDir, std::string(), error)) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
         return kExitUsage;
     }

@@ -148,6 +148,22 @@ elseif(CASE STREQUAL "output-dir")
   if(NOT n EQUAL 20)
     fail("expected 4 files for each of 5 inputs, got: ${written}")
   endif()
+  # An output folder inside the tree holds no inputs of a later run.
+  foreach(pass 1 2)
+    run(out err rc analyze --csv --recursive --output-dir ${tree}/out --outputs result,plot,calls ${tree})
+    expect_rc("${rc}" 0 "${err}")
+    with_file_column(expected ${reports})
+    if(NOT out STREQUAL expected OR NOT err MATCHES "^harkwave: skipped 3 files in the folders that hold no audio\n$")
+      fail("run ${pass} with the output folder in the tree:\n${out}\n${err}")
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE ${tree}/out)
+  # An output folder that cannot be made stops the run before it starts.
+  run(out err rc analyze --output-dir ${tree}/top.wav --outputs result ${tree}/one/x.wav)
+  expect_rc("${rc}" 2 "${err}")
+  if(NOT out STREQUAL "" OR NOT err MATCHES "cannot make the folder [^\n]*top.wav: ")
+    fail("output folder over a file:\n${out}\n${err}")
+  endif()
 elseif(CASE STREQUAL "clash")
   # Same-named files from two folder arguments, or two file arguments:
   # refused before anything is analysed or written.

@@ -14,8 +14,15 @@ namespace {
 struct Walk {
     const std::string& root;  // the folder argument, as given
     bool recursive;
+    const std::string& skipFolder;
     InputList& list;
 };
+
+bool IsSkipped(const Walk& walk, const fs::path& folder) {
+    if (walk.skipFolder.empty()) return false;
+    std::error_code error;
+    return fs::equivalent(folder, fs::path(walk.skipFolder), error) && !error;
+}
 
 // Joins a folder argument and a path below it as the user would write it.
 std::string JoinShown(const std::string& folder, const std::string& below) {
@@ -49,6 +56,7 @@ void CollectFolder(Walk& walk, const fs::path& folder, const std::string& prefix
         const fs::file_status own = entry.symlink_status(statusError);
         if (statusError) continue;
         if (fs::is_directory(own)) {
+            if (IsSkipped(walk, entry.path())) continue;
             if (walk.recursive) {
                 CollectFolder(walk, entry.path(), below + "/", files);
             } else {
@@ -92,14 +100,15 @@ bool IsFolder(const std::string& path) {
     return path != "-" && fs::is_directory(fs::path(path), error);
 }
 
-InputList ExpandInputs(const std::vector<std::string>& arguments, bool recursive, const std::string& stdinName) {
+InputList ExpandInputs(const std::vector<std::string>& arguments, bool recursive, const std::string& stdinName,
+                       const std::string& skipFolder) {
     InputList list;
     for (const std::string& argument : arguments) {
         if (argument == "-" || !IsFolder(argument)) {
             list.inputs.push_back(FileInput(argument, stdinName));
             continue;
         }
-        Walk walk{argument, recursive, list};
+        Walk walk{argument, recursive, skipFolder, list};
         std::vector<std::string> files;
         CollectFolder(walk, fs::path(argument), std::string(), files);
         std::sort(files.begin(), files.end());  // char_traits<char> compares as unsigned bytes

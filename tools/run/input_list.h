@@ -36,7 +36,10 @@ struct InputList {
 // A file argument as it stands, folder or not (for result files: `report`).
 RunInput FileInput(const std::string& path, const std::string& stdinName);
 
-InputList ExpandInputs(const std::vector<std::string>& arguments, bool recursive, const std::string& stdinName);
+// `skipFolder`, when not empty: a folder left out wherever the walk meets it
+// (the run's output folder, which holds earlier runs' outputs).
+InputList ExpandInputs(const std::vector<std::string>& arguments, bool recursive, const std::string& stdinName,
+                       const std::string& skipFolder = std::string());
 
 // True when the argument names a folder.
 bool IsFolder(const std::string& path);

@@ -51,6 +51,7 @@ bool MakeOutputFolders(const std::string& outputDir, const std::string& stem, st
     if (slash != std::string::npos) folder /= fs::path(stem.substr(0, slash));
     std::error_code code;
     fs::create_directories(folder, code);
+    if (!code && !fs::is_directory(folder, code) && !code) code = std::make_error_code(std::errc::not_a_directory);
     if (code) {
         error = "cannot make the folder " + folder.string() + ": " + code.message();
         return false;
