@@ -88,6 +88,22 @@ bool AnalysisConversion::Convert(GstBuffer* buffer, std::vector<int16_t>& out) {
     return true;
 }
 
+bool AnalysisConversion::Drain(std::vector<int16_t>& out) {
+    out.clear();
+    if (converter == nullptr) return true;
+    const gsize held = gst_audio_converter_get_max_latency(converter);
+    if (held == 0) return true;
+    const gsize outFrames = gst_audio_converter_get_out_frames(converter, held);
+    out.resize(outFrames * static_cast<gsize>(channels));
+    gpointer outPlanes[1] = {out.data()};
+    // No input planes: the converter takes `held` frames of silence.
+    if (!gst_audio_converter_samples(converter, GST_AUDIO_CONVERTER_FLAG_NONE, nullptr, held, outPlanes, outFrames)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 void AnalysisConversion::Reset() {
     if (converter != nullptr) gst_audio_converter_reset(converter);
 }

@@ -31,6 +31,10 @@ public:
     // Converts one buffer of the stream into `out` (interleaved S16LE in the
     // engine's format). False when the buffer could not be read or converted.
     bool Convert(GstBuffer* buffer, std::vector<int16_t>& out);
+    // The samples the resampler still holds, pushed out with silence behind
+    // them as the standard resampling element does at the end of a stream;
+    // `out` stays empty when nothing is held.
+    bool Drain(std::vector<int16_t>& out);
     // Forgets the samples the resampler holds: the next buffer starts afresh.
     void Reset();
 

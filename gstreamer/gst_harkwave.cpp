@@ -125,6 +125,46 @@ GstClockTime SecondTimestamp(GstClockTime stretchPts, int64_t index) {
     return stretchPts + static_cast<GstClockTime>(index) * GST_SECOND;
 }
 
+bool WithFeatures(GstHarkwave* self) {
+    GST_OBJECT_LOCK(self);
+    const bool withFeatures = self->features != FALSE;
+    GST_OBJECT_UNLOCK(self);
+    return withFeatures;
+}
+
+// Appends a message structure for each of the last `completed` seconds, then
+// lets the store take them.
+void DescribeCompleted(GstHarkwave* self, std::size_t completed, bool withFeatures,
+                       std::vector<GstStructure*>& messages) {
+    StretchAnalysis& analysis = self->core->analysis;
+    const GstSegment& segment = GST_BASE_TRANSFORM(self)->segment;
+    const std::vector<SecondResult>& seconds = analysis.Seconds();
+    const std::vector<SecondFeatures>& features = analysis.Features();
+    for (std::size_t i = seconds.size() - completed; i < seconds.size(); ++i) {
+        const int64_t index = analysis.FirstSecondIndex() + static_cast<int64_t>(i);
+        SecondTimes times;
+        times.timestamp = SecondTimestamp(self->stretchPts, index);
+        times.streamTime = gst_segment_to_stream_time(&segment, GST_FORMAT_TIME, times.timestamp);
+        times.runningTime = gst_segment_to_running_time(&segment, GST_FORMAT_TIME, times.timestamp);
+        const SecondFeatures* f = withFeatures && i < features.size() ? &features[i] : nullptr;
+        messages.push_back(NewSecondStructure(times, static_cast<int>(index), seconds[i], f));
+    }
+    analysis.StoreCompleted();
+}
+
+// Ends the stretch in progress: what the resampler still holds of it is
+// analysed first (its seconds described), then the rest is stored.
+void EndStretchLocked(GstHarkwave* self, bool withFeatures, std::vector<GstStructure*>& messages) {
+    Core& core = *self->core;
+    if (!core.analysis.InStretch()) return;
+    if (core.conversion.Drain(core.converted) && !core.converted.empty()) {
+        const std::size_t completed = core.analysis.Feed(reinterpret_cast<const uint8_t*>(core.converted.data()),
+                                                         core.converted.size() * sizeof(int16_t));
+        DescribeCompleted(self, completed, withFeatures, messages);
+    }
+    core.analysis.EndStretch();
+}
+
 // Feeds one buffer to the stretch in progress, starting or ending stretches as
 // its flags say; appends a message structure per completed second. False when
 // the buffer could not be converted.
@@ -138,7 +178,7 @@ bool AnalyseBuffer(GstHarkwave* self, GstBuffer* buffer, const BufferMap& map, b
     // A discontinuity after the first buffer starts a new stretch; the first
     // buffer after a flush is discontinuous too, and starts the stretch the
     // flush left empty.
-    if (analysis.InStretch() && GST_BUFFER_IS_DISCONT(buffer)) analysis.EndStretch();
+    if (analysis.InStretch() && GST_BUFFER_IS_DISCONT(buffer)) EndStretchLocked(self, withFeatures, messages);
     if (map.Size() == 0 || !analysis.Configured() || GST_AUDIO_INFO_BPF(&info) == 0) return true;
 
     GstClockTime pts = GST_BUFFER_PTS(buffer);
@@ -159,18 +199,7 @@ bool AnalyseBuffer(GstHarkwave* self, GstBuffer* buffer, const BufferMap& map, b
     const guint64 frames = map.Size() / static_cast<guint64>(GST_AUDIO_INFO_BPF(&info));
     self->nextPts = pts + gst_util_uint64_scale(frames, GST_SECOND, static_cast<guint64>(GST_AUDIO_INFO_RATE(&info)));
 
-    const std::vector<SecondResult>& seconds = analysis.Seconds();
-    const std::vector<SecondFeatures>& features = analysis.Features();
-    for (std::size_t i = seconds.size() - completed; i < seconds.size(); ++i) {
-        const int64_t index = analysis.FirstSecondIndex() + static_cast<int64_t>(i);
-        SecondTimes times;
-        times.timestamp = SecondTimestamp(self->stretchPts, index);
-        times.streamTime = gst_segment_to_stream_time(&segment, GST_FORMAT_TIME, times.timestamp);
-        times.runningTime = gst_segment_to_running_time(&segment, GST_FORMAT_TIME, times.timestamp);
-        const SecondFeatures* f = withFeatures && i < features.size() ? &features[i] : nullptr;
-        messages.push_back(NewSecondStructure(times, static_cast<int>(index), seconds[i], f));
-    }
-    analysis.StoreCompleted();
+    DescribeCompleted(self, completed, withFeatures, messages);
     return true;
 }
 
@@ -185,9 +214,7 @@ GstFlowReturn TransformIp(GstBaseTransform* trans, GstBuffer* buffer) {
         GST_ELEMENT_ERROR(self, STREAM, FAILED, (nullptr), ("could not read a buffer"));
         return GST_FLOW_ERROR;
     }
-    GST_OBJECT_LOCK(self);
-    const bool withFeatures = self->features != FALSE;
-    GST_OBJECT_UNLOCK(self);
+    const bool withFeatures = WithFeatures(self);
 
     std::vector<GstStructure*> messages;
     std::vector<SecondSpan> lost;
@@ -212,12 +239,19 @@ GstFlowReturn TransformIp(GstBaseTransform* trans, GstBuffer* buffer) {
 
 void EndStretch(GstHarkwave* self) {
     if (self->core == nullptr) return;
+    const bool withFeatures = WithFeatures(self);
+    std::vector<GstStructure*> messages;
     std::vector<SecondSpan> lost;
-    {
+    try {
         AnalysisLock lock(self);
-        self->core->analysis.EndStretch();
+        EndStretchLocked(self, withFeatures, messages);
         lost = self->core->analysis.TakeLost();
+    } catch (const std::bad_alloc&) {
+        FreeAll(messages);
+        GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, (nullptr), ("out of memory"));
+        return;
     }
+    PostAll(self, messages);
     WarnLost(self, lost);
 }
 
@@ -237,8 +271,10 @@ void FinishStream(GstHarkwave* self) {
     if (self->core == nullptr) return;
     GST_OBJECT_LOCK(self);
     gchar* path = g_strdup(self->resultFile);
+    const bool withFeatures = self->features != FALSE;
     GST_OBJECT_UNLOCK(self);
 
+    std::vector<GstStructure*> messages;
     GstStructure* report = nullptr;
     std::vector<SecondSpan> lost;
     bool written = true;
@@ -246,13 +282,15 @@ void FinishStream(GstHarkwave* self) {
     try {
         AnalysisLock lock(self);
         StretchAnalysis& analysis = self->core->analysis;
-        analysis.EndStretch();
+        EndStretchLocked(self, withFeatures, messages);
         lost = analysis.TakeLost();
         report = NewReportStructure(analysis.ReportResults());
         if (path != nullptr) written = WriteStore(path, analysis.Store(), error);
     } catch (const std::bad_alloc&) {
+        FreeAll(messages);
         GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, (nullptr), ("out of memory"));
     }
+    PostAll(self, messages);
     WarnLost(self, lost);
     if (report != nullptr) PostStructure(self, report);
     if (!written) {
@@ -297,19 +335,26 @@ gboolean Stop(GstBaseTransform* trans) {
 gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
     GstHarkwave* self = GST_HARKWAVE(filter);
     if (self->core == nullptr) return FALSE;
+    const bool withFeatures = WithFeatures(self);
+    std::vector<GstStructure*> messages;
     std::vector<SecondSpan> lost;
     gboolean ok = FALSE;
-    {
+    try {
         AnalysisLock lock(self);
         Core& core = *self->core;
         if (core.conversion.SetUpFor(*info)) return TRUE;
-        core.analysis.EndStretch();
+        EndStretchLocked(self, withFeatures, messages);
         lost = core.analysis.TakeLost();
         if (core.conversion.Setup(*info)) {
             core.analysis.Configure(core.conversion.Rate(), core.conversion.Channels());
             ok = TRUE;
         }
+    } catch (const std::bad_alloc&) {
+        FreeAll(messages);
+        GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, (nullptr), ("out of memory"));
+        return FALSE;
     }
+    PostAll(self, messages);
     WarnLost(self, lost);
     if (!ok) GST_WARNING_OBJECT(self, "no conversion for the analysis of this format");
     return ok;

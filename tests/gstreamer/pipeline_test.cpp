@@ -168,6 +168,29 @@ TEST_P(AnyRawFormat, IsAnalysedAsTheStandardConversionOfIt) {
     EXPECT_EQ(own.reports[0].values, outside.reports[0].values);
 }
 
+// The resampler holds the newest samples back; at the end of the stream they
+// are pushed out as the standard resampling element does, so that a second
+// that ends in them is analysed all the same.
+TEST(ResampledStreamEnd, AnalysesWhatTheResamplerStillHolds) {
+    InitGstreamerWithPlugin();
+    // 8 s of 22050 Hz audio and a few samples more: the eighth second ends
+    // within the resampler's delay.
+    for (int extra : {0, 16, 48, 96, 400}) {
+        SCOPED_TRACE("extra samples: " + std::to_string(extra));
+        const std::string source = "audiotestsrc wave=sine freq=330 num-buffers=1 samplesperbuffer=" +
+                                   std::to_string(176400 + extra) +
+                                   " ! audio/x-raw,format=S16LE,rate=22050,channels=1";
+        const BusLog own = RunPipeline(source + " ! harkwave ! fakesink");
+        const BusLog outside = RunPipeline(source + " ! audioresample ! audio/x-raw,rate=44100 ! harkwave ! fakesink");
+        ASSERT_TRUE(own.errors.empty()) << FirstError(own);
+        ASSERT_TRUE(outside.errors.empty()) << FirstError(outside);
+        ASSERT_EQ(own.reports.size(), 1u);
+        ASSERT_EQ(outside.reports.size(), 1u);
+        EXPECT_EQ(own.reports[0].times, outside.reports[0].times);
+        EXPECT_EQ(own.reports[0].values, outside.reports[0].values);
+    }
+}
+
 TEST_P(AnyRawFormat, PassesEveryBufferOnUntouched) {
     TempDir dir;
     const BusLog through = RunPipeline(Source() + " ! harkwave ! filesink location=" + Quoted(dir.File("through")));
