@@ -13,6 +13,7 @@
 #include "outputs/class_names.h"
 #include "outputs/feature_table.h"
 #include "outputs/output_guard.h"
+#include "outputs/report_form.h"
 #include "outputs/report_collection.h"
 #include "outputs/text_forms.h"
 #include "results/report_segments.h"
@@ -184,6 +185,43 @@ TEST(FeatureTable, OneHeaderAndAFileColumnForSeveralInputs) {
     FeatureTable document(true, false);
     document.End(json);
     EXPECT_EQ(json, "{\"files\":[]}\n");
+}
+
+// Every form gives the same text whether it leaves in small chunks or whole.
+TEST(ReportForms, ChunkedTextEqualsTheWholeText) {
+    std::vector<Segment> store = {MakeSegment(3, {Record(0, 2, 1, 0.5), Record(0, 2, 1, 1.0), Record(2, 3, 3, 0.75)})};
+    for (int k = 0; k < 200; ++k) store[0].results.push_back(Record(3 + k, 4 + k, 1 + k % 3, 0.01 * (k % 100)));
+    store[0].stopSecond = store[0].startSecond + static_cast<int64_t>(store[0].results.size());
+    CollectedReport report = CollectReport(store);
+    InputResult input;
+    input.name = "a \"b\", c.wav";
+    input.calls = report.calls;
+    input.reportedSeconds = report.records;
+    FormOptions options;
+    std::string error;
+    ASSERT_TRUE(ClassNames::Parse("x,y,z", options.names, error));
+    options.severalInputs = true;
+    for (ReportForm form : {ReportForm::kSummary, ReportForm::kCsv, ReportForm::kSeconds, ReportForm::kRuns,
+                            ReportForm::kRttm, ReportForm::kTextGrid, ReportForm::kJson, ReportForm::kJsonl}) {
+        TextOut whole;
+        std::string chunked;
+        size_t chunks = 0;
+        TextOut small([&](const std::string& piece) {
+            chunked += piece;
+            ++chunks;
+        }, 7);
+        for (TextOut* out : {&whole, &small}) {
+            std::unique_ptr<FormWriter> writer = MakeFormWriter(form, options);
+            writer->Begin(*out);
+            writer->Add(input, *out);
+            writer->Add(input, *out);
+            writer->End(*out);
+            out->Flush();
+        }
+        EXPECT_FALSE(whole.Text().empty()) << static_cast<int>(form);
+        EXPECT_EQ(chunked, whole.Text()) << static_cast<int>(form);
+        EXPECT_GT(chunks, 10u) << static_cast<int>(form);
+    }
 }
 
 TEST(OutputGuard, KnowsAudioByItsFirstBytes) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-void AppendFormat(const InputDescription& d, std::string& out) {
+void AppendFormat(const InputDescription& d, TextOut& out) {
     out += ",\"format\":{\"container\":" + JsonString(d.container) + ",\"codec\":" + JsonString(d.codec) +
            ",\"sampleRate\":" + std::to_string(d.sampleRate) + ",\"channels\":" + std::to_string(d.channels) +
            ",\"sampleFormat\":" + (d.sampleFormat.empty() ? std::string("null") : JsonString(d.sampleFormat)) + "}";
@@ -26,15 +26,15 @@ void AppendFormat(const InputDescription& d, std::string& out) {
     }
 }
 
-std::string InputObject(const InputResult& input, const ClassNames& names) {
-    std::string out = "{\"file\":" + JsonString(input.name);
+void AppendInputObject(const InputResult& input, const ClassNames& names, TextOut& out) {
+    out += "{\"file\":" + JsonString(input.name);
     if (input.fromAudio) {
         AppendFormat(input.source, out);
         out += ",\"duration\":" + JsonNumber(input.audioSeconds);
     }
     out += std::string(",\"interrupted\":") + (input.interrupted ? "true" : "false");
     out += ",\"warnings\":[";
-    for (size_t i = 0; i < input.warnings.size(); ++i) out += (i ? "," : "") + JsonString(input.warnings[i]);
+    for (size_t i = 0; i < input.warnings.size(); ++i) out += std::string(i ? "," : "") + JsonString(input.warnings[i]);
     const std::vector<ReportRow> rows = ReportRows(input);
     out += "],\"seconds\":[";
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -60,24 +60,24 @@ std::string InputObject(const InputResult& input, const ClassNames& names) {
                       input.calls[i].time, input.calls[i].value);
         out += call;
     }
-    return out + "]}";
+    out += "]}";
 }
 
 class JsonWriter final : public FormWriter {
 public:
     JsonWriter(const FormOptions& options, bool oneLineEach) : names(options.names), lines(oneLineEach) {}
-    void Begin(std::string& out) override {
+    void Begin(TextOut& out) override {
         if (lines) return;
         out += "{\"classNames\":[" + JsonString(names.Name(1)) + "," + JsonString(names.Name(2)) + "," +
                JsonString(names.Name(3)) + "],\"files\":[\n";
     }
-    void Add(const InputResult& input, std::string& out) override {
+    void Add(const InputResult& input, TextOut& out) override {
         if (!lines && count > 0) out += ",\n";
-        out += InputObject(input, names);
+        AppendInputObject(input, names, out);
         if (lines) out += "\n";
         ++count;
     }
-    void End(std::string& out) override {
+    void End(TextOut& out) override {
         if (!lines) out += count > 0 ? "\n]}\n" : "]}\n";
     }
 

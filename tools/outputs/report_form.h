@@ -11,6 +11,7 @@
 
 #include "input_result.h"
 #include "outputs/class_names.h"
+#include "outputs/text_out.h"
 
 enum class ReportForm {
     kSummary,   // for people
@@ -35,9 +36,9 @@ struct FormOptions {
 class FormWriter {
 public:
     virtual ~FormWriter() = default;
-    virtual void Begin(std::string& out) { (void)out; }
-    virtual void Add(const InputResult& input, std::string& out) = 0;
-    virtual void End(std::string& out) { (void)out; }
+    virtual void Begin(TextOut& out) { (void)out; }
+    virtual void Add(const InputResult& input, TextOut& out) = 0;
+    virtual void End(TextOut& out) { (void)out; }
 };
 
 std::unique_ptr<FormWriter> MakeFormWriter(ReportForm form, const FormOptions& options);

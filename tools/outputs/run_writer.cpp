@@ -18,6 +18,21 @@ std::string Shown(const std::string& path) { return path == "-" ? "(standard out
 
 bool IsJson(ReportForm form) { return form == ReportForm::kJson; }
 
+// The report form an output kind is written in, or null for a kind of its own.
+const ReportForm* TableFormOf(OutputKind kind) {
+    static const ReportForm kCalls = ReportForm::kCsv, kSeconds = ReportForm::kSeconds, kRuns = ReportForm::kRuns,
+                            kRttm = ReportForm::kRttm, kTextGrid = ReportForm::kTextGrid, kJson = ReportForm::kJson;
+    switch (kind) {
+        case OutputKind::kCalls: return &kCalls;
+        case OutputKind::kSeconds: return &kSeconds;
+        case OutputKind::kRuns: return &kRuns;
+        case OutputKind::kRttm: return &kRttm;
+        case OutputKind::kTextGrid: return &kTextGrid;
+        case OutputKind::kJson: return &kJson;
+        default: return nullptr;
+    }
+}
+
 // The page of one input: its audio carried, linked relative to the page, or
 // the reason why it cannot be played from there.
 std::string FormatPage(const InputResult& input, const std::string& pagePath, const ClassNames& names,
@@ -96,24 +111,54 @@ bool RunWriter::FormatKind(OutputKind kind, const InputResult& input, std::strin
         case OutputKind::kTextGrid: table = ReportForm::kTextGrid; break;
         case OutputKind::kJson: table = ReportForm::kJson; break;
     }
+    TextOut held;
     std::unique_ptr<FormWriter> writer = MakeFormWriter(table, single);
-    writer->Begin(text);
-    writer->Add(input, text);
-    writer->End(text);
+    writer->Begin(held);
+    writer->Add(input, held);
+    writer->End(held);
+    text = held.Text();
     return true;
+}
+
+bool RunWriter::Emit(OutputKind kind, const std::string& path, const InputResult& input) {
+    const ReportForm* table = TableFormOf(kind);
+    std::string error;
+    if (!table) {
+        std::string text;
+        if (!FormatKind(kind, input, text, error, path)) {
+            Complain("cannot write " + Shown(path) + ": " + error);
+            return false;
+        }
+        return WriteFile(path, text);
+    }
+    // A table goes to its file in chunks as it is written.
+    if (path == "-") std::fflush(out);
+    SafeFile file;
+    bool ok = file.Open(path);
+    if (ok) {
+        FormOptions single = options.formOptions;
+        single.severalInputs = false;
+        TextOut text([&file, &ok](const std::string& chunk) { ok = file.Write(chunk) && ok; });
+        std::unique_ptr<FormWriter> writer = MakeFormWriter(*table, single);
+        writer->Begin(text);
+        writer->Add(input, text);
+        writer->End(text);
+        text.Flush();
+        ok = ok && file.Commit();
+    }
+    if (!ok) Complain("cannot write " + Shown(path) + ": " + file.Error());
+    return ok;
 }
 
 bool RunWriter::Write(const InputResult& input) {
     if (options.formOnStandardOutput) {
-        std::string text;
+        TextOut text([this](const std::string& chunk) { Send(chunk); });
         if (!begun) form->Begin(text);
         begun = true;
         form->Add(input, text);
-        Send(text);
+        text.Flush();
     }
     bool ok = true;
-    std::string text;
-    std::string error;
     const struct {
         const std::string& path;
         OutputKind kind;
@@ -122,37 +167,25 @@ bool RunWriter::Write(const InputResult& input) {
                  {options.plotPath, OutputKind::kPlot},
                  {options.htmlPath, OutputKind::kHtml}};
     for (const auto& file : files) {
-        if (file.path.empty()) continue;
-        if (!FormatKind(file.kind, input, text, error, file.path)) {
-            Complain("cannot write " + Shown(file.path) + ": " + error);
-            ok = false;
-        } else if (!WriteFile(file.path, text)) {
-            ok = false;
-        }
+        if (!file.path.empty() && !Emit(file.kind, file.path, input)) ok = false;
     }
     return ok;
 }
 
 bool RunWriter::WriteKind(OutputKind kind, const std::string& path, const InputResult& input) {
-    std::string text;
-    std::string error;
-    if (!FormatKind(kind, input, text, error, path)) {
-        Complain("cannot write " + Shown(path) + ": " + error);
-        return false;
-    }
-    return WriteFile(path, text);
+    return Emit(kind, path, input);
 }
 
 bool RunWriter::Finish() {
     if (options.formOnStandardOutput) {
-        std::string text;
+        TextOut text([this](const std::string& chunk) { Send(chunk); });
         // A JSON document stays valid when no input could be reported.
         if (!begun && IsJson(options.form)) {
             form->Begin(text);
             begun = true;
         }
         if (begun) form->End(text);
-        Send(text);
+        text.Flush();
     }
     return outputError == 0 && std::fflush(out) == 0 && !std::ferror(out);
 }

@@ -49,6 +49,8 @@ public:
 private:
     bool WriteFile(const std::string& path, const std::string& text);
     void Send(const std::string& text);
+    // One output of one input at `path`, with the message on failure.
+    bool Emit(OutputKind kind, const std::string& path, const InputResult& input);
 
     RunOutputOptions options;
     std::FILE* out;
