@@ -30,8 +30,6 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr size_t kReadBlockBytes = 1 << 20;
-
 struct PyInputFormat {
     std::string container;
     std::string codec;
