@@ -17,9 +17,15 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
+#include <string>
 
+#include "byte_source.h"
+#include "audio_format_text.h"
+#include "graph_path.h"
 #include "harkwave/harkwave.h"
+#include "wav_reader.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -73,6 +79,47 @@ int Fail(const char* what, HRESULT hr) {
     return 1;
 }
 
+// What the file holds by its own header, before any filter of the graph.
+struct FileAudio {
+    bool refused = false;  // a WAV file that yields no audio
+    std::string encoding;  // DescribeEncoding's words, or the kind of a file that is not WAV
+};
+
+// "MP3", "Ogg", "FLAC" by the first bytes, for the message when the graph decodes it.
+std::string FileKind(const unsigned char* head, size_t n) {
+    if (n >= 3 && std::memcmp(head, "ID3", 3) == 0) return "MP3";
+    if (n >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0) return "MPEG audio";
+    if (n >= 4 && std::memcmp(head, "OggS", 4) == 0) return "Ogg";
+    if (n >= 4 && std::memcmp(head, "fLaC", 4) == 0) return "FLAC";
+    return "a file that is not WAV";
+}
+
+// A WAV file whose header says it holds no audio (no data chunk, a truncated
+// or damaged header) is refused here, as harkwave refuses it: the system's
+// parser would connect it and deliver nothing. Other files (MP3, ...) and WAV
+// files in other encodings are the graph's to read.
+FileAudio ExamineFile(const wchar_t* file) {
+    FileAudio audio;
+    std::FILE* stream = _wfopen(file, L"rb");
+    if (!stream) return audio;  // the graph says why it cannot open it
+    unsigned char head[4] = {};
+    const size_t n = std::fread(head, 1, sizeof head, stream);
+    audio.encoding = FileKind(head, n);
+    std::rewind(stream);
+    FileByteSource source(stream);
+    WavReader reader(source);
+    const WavStatus status = reader.ReadHeader();
+    std::fclose(stream);
+    if (status == WavStatus::kOk) {
+        const WavFormat& format = reader.Format();
+        audio.encoding = DescribeEncoding(format.encoding, format.validBits, format.sampleRate, format.channels);
+    } else if (status != WavStatus::kNotWav) {
+        std::fprintf(stderr, "harkwave-host: %ls: cannot analyse: %s\n", file, DescribeWavStatus(status));
+        audio.refused = true;
+    }
+    return audio;
+}
+
 // The filter from the registered server, or else from harkwave.dll beside
 // this program, whose class factory we ask directly.
 HRESULT CreateFilter(ComPtr<IBaseFilter>& filter) {
@@ -110,7 +157,7 @@ HRESULT FindPin(IBaseFilter* filter, PIN_DIRECTION wanted, ComPtr<IPin>& pin) {
     return VFW_E_NOT_FOUND;
 }
 
-int Analyse(const wchar_t* file, bool csv) {
+int Analyse(const wchar_t* file, const std::string& original, bool csv) {
     ComPtr<IBaseFilter> filter;
     HRESULT hr = CreateFilter(filter);
     if (FAILED(hr)) return Fail("creating the Harkwave filter", hr);
@@ -131,7 +178,17 @@ int Analyse(const wchar_t* file, bool csv) {
     if (FAILED(hr = FindPin(source.Get(), PINDIR_OUTPUT, sourceOutput))) return Fail("finding the source pin", hr);
     if (FAILED(hr = FindPin(filter.Get(), PINDIR_INPUT, analysisInput))) return Fail("finding the input pin", hr);
     hr = graph->Connect(sourceOutput.Get(), analysisInput.Get());
-    if (FAILED(hr)) return Fail("connecting the file to the filter", hr);
+    if (FAILED(hr)) {
+        std::fprintf(stderr,
+                     "harkwave-host: %ls: cannot analyse: no audio that the system's filters can turn into "
+                     "16-bit PCM at 44100 or 48000 Hz, 1 or 2 channels (connecting failed, 0x%08lX)\n",
+                     file, static_cast<unsigned long>(hr));
+        return 1;
+    }
+    // Say so when the file's audio was not what the filter analyses (A-law,
+    // float, MP3 ...) and a decoder of the system made 16-bit PCM of it.
+    const std::string conversion = DescribeConversion(original, UpstreamPath(analysisInput.Get()));
+    if (!conversion.empty()) std::fprintf(stderr, "harkwave-host: %ls: %s\n", file, conversion.c_str());
 
     // The whole file is one stretch: 0 to its input frames * 10^7 / rate, the
     // duration the parser reports through the filter's position pass-through.
@@ -189,7 +246,9 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);  // LF line ends, as on every other platform
 
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("initialising COM", E_FAIL);
-    int status = Analyse(file, csv);
+    const FileAudio audio = ExamineFile(file);
+    if (audio.refused) return 1;
+    int status = Analyse(file, audio.encoding, csv);
     CoUninitialize();
     return status;
 }

@@ -1,0 +1,36 @@
+# Runs harkwave-host.exe --csv on one input under Wine and checks its exit
+# status, what it says on standard error and what it prints.
+#   cmake -DWINE_RUN=... -DHOST=... -DINPUT=x.wav -DSTATUS=0|1 [-DMESSAGE=regex]
+#         [-DNO_MESSAGE=ON] [-DROWS=n | -DSOME_ROWS=ON] -P host_input.cmake
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "/" "\\" windows_file "Z:${INPUT}")
+execute_process(COMMAND ${WINE_RUN} ${HOST} --csv ${windows_file}
+                OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+# Only the host's own lines: Wine and its GStreamer speak on standard error too.
+string(REGEX MATCHALL "harkwave-host:[^\n]*" said "${errors}")
+list(JOIN said "\n" said)
+set(what "harkwave-host --csv ${INPUT} exited with ${status}, said\n${said}\nand printed\n${output}")
+if(NOT status EQUAL STATUS)
+  message(FATAL_ERROR "expected exit status ${STATUS}: ${what}")
+endif()
+if(DEFINED MESSAGE AND NOT said MATCHES "${MESSAGE}")
+  message(FATAL_ERROR "expected a message matching '${MESSAGE}': ${what}")
+endif()
+if(NO_MESSAGE AND NOT said STREQUAL "")
+  message(FATAL_ERROR "expected no message: ${what}")
+endif()
+if(STATUS EQUAL 0)
+  string(REGEX MATCHALL "\n[0-9]+,[0-9]+" rows "${output}")
+  list(LENGTH rows count)
+  if(NOT output MATCHES "^time,value\n")
+    message(FATAL_ERROR "expected the CSV header: ${what}")
+  endif()
+  if(DEFINED ROWS AND NOT count EQUAL ROWS)
+    message(FATAL_ERROR "expected ${ROWS} rows, not ${count}: ${what}")
+  endif()
+  if(SOME_ROWS AND count EQUAL 0)
+    message(FATAL_ERROR "expected rows: ${what}")
+  endif()
+elseif(NOT output STREQUAL "")
+  message(FATAL_ERROR "expected nothing on standard output: ${what}")
+endif()
