@@ -1,7 +1,7 @@
 # Runs harkwave-host.exe --csv on one input under Wine and checks its exit
 # status, what it says on standard error and what it prints.
 #   cmake -DWINE_RUN=... -DHOST=... -DINPUT=x.wav -DSTATUS=0|1 [-DMESSAGE=regex]
-#         [-DNO_MESSAGE=ON] [-DROWS=n | -DSOME_ROWS=ON] -P host_input.cmake
+#         [-DNO_MESSAGE=ON] [-DROWS=n [-DLAST_TIME=t] | -DSOME_ROWS=ON] -P host_input.cmake
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "/" "\\" windows_file "Z:${INPUT}")
 execute_process(COMMAND ${WINE_RUN} ${HOST} --csv ${windows_file}
@@ -26,7 +26,15 @@ if(STATUS EQUAL 0)
     message(FATAL_ERROR "expected the CSV header: ${what}")
   endif()
   if(DEFINED ROWS AND NOT count EQUAL ROWS)
+    string(LENGTH "${output}" length)
+    if(length GREATER 4000)
+      string(SUBSTRING "${output}" 0 2000 output)
+      set(what "harkwave-host --csv ${INPUT} exited with ${status}, said\n${said}\nand printed\n${output}...")
+    endif()
     message(FATAL_ERROR "expected ${ROWS} rows, not ${count}: ${what}")
+  endif()
+  if(DEFINED LAST_TIME AND NOT output MATCHES "\n${LAST_TIME},[0-9]+\n$")
+    message(FATAL_ERROR "expected the last row at ${LAST_TIME}")
   endif()
   if(SOME_ROWS AND count EQUAL 0)
     message(FATAL_ERROR "expected rows: ${what}")

@@ -1,9 +1,15 @@
-// harkwave-host.exe [--csv] FILE.wav
+// harkwave-host.exe [--csv] [--system-source] FILE
 //
 // The Windows form of the main job, and the worked example of a host: create
 // the filter by class identifier, connect a file to it in a filter graph, play
 // the file as one stretch, and have the filter report every second to our
 // result sink.
+//
+// A 16-bit PCM WAV or RF64 file goes through this program's own source filter,
+// which reads files of any size; anything else (A-law, float, MP3 ...) through
+// the system's file source and the parser and decoders the graph picks, and
+// the program says what they converted. --system-source takes the system's
+// path for every file (to compare the two).
 //
 // The cycle through IAudioAnalysisControl for one stretch:
 //   SetResultSink, SetTimeRange(start, stop), play, CommitSegment, ResetAnalysis;
@@ -26,6 +32,7 @@
 #include "graph_path.h"
 #include "harkwave/harkwave.h"
 #include "wav_reader.h"
+#include "wav_source_filter.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -82,6 +89,7 @@ int Fail(const char* what, HRESULT hr) {
 // What the file holds by its own header, before any filter of the graph.
 struct FileAudio {
     bool refused = false;  // a WAV file that yields no audio
+    bool pcm16Wav = false;  // 16-bit PCM WAV or RF64: our own source reads it
     std::string encoding;  // DescribeEncoding's words, or the kind of a file that is not WAV
 };
 
@@ -113,6 +121,7 @@ FileAudio ExamineFile(const wchar_t* file) {
     if (status == WavStatus::kOk) {
         const WavFormat& format = reader.Format();
         audio.encoding = DescribeEncoding(format.encoding, format.validBits, format.sampleRate, format.channels);
+        audio.pcm16Wav = format.encoding == kWaveFormatPcm && format.validBits == 16 && format.bitsPerSample == 16;
     } else if (status != WavStatus::kNotWav) {
         std::fprintf(stderr, "harkwave-host: %ls: cannot analyse: %s\n", file, DescribeWavStatus(status));
         audio.refused = true;
@@ -157,7 +166,7 @@ HRESULT FindPin(IBaseFilter* filter, PIN_DIRECTION wanted, ComPtr<IPin>& pin) {
     return VFW_E_NOT_FOUND;
 }
 
-int Analyse(const wchar_t* file, const std::string& original, bool csv) {
+int Analyse(const wchar_t* file, const FileAudio& audio, bool systemSource, bool csv) {
     ComPtr<IBaseFilter> filter;
     HRESULT hr = CreateFilter(filter);
     if (FAILED(hr)) return Fail("creating the Harkwave filter", hr);
@@ -165,40 +174,69 @@ int Analyse(const wchar_t* file, const std::string& original, bool csv) {
     hr = filter.As(&control);
     if (FAILED(hr)) return Fail("asking for IAudioAnalysisControl", hr);
 
-    // file source -> (parser the graph builder picks) -> Harkwave
     ComPtr<IGraphBuilder> graph;
     hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&graph));
     if (FAILED(hr)) return Fail("creating the filter graph", hr);
     hr = graph->AddFilter(filter.Get(), L"Harkwave");
     if (FAILED(hr)) return Fail("adding the filter to the graph", hr);
-    ComPtr<IBaseFilter> source;
-    hr = graph->AddSourceFilter(file, L"Source", &source);
-    if (FAILED(hr)) return Fail("opening the file", hr);
-    ComPtr<IPin> sourceOutput, analysisInput;
-    if (FAILED(hr = FindPin(source.Get(), PINDIR_OUTPUT, sourceOutput))) return Fail("finding the source pin", hr);
+    ComPtr<IPin> analysisInput;
     if (FAILED(hr = FindPin(filter.Get(), PINDIR_INPUT, analysisInput))) return Fail("finding the input pin", hr);
-    hr = graph->Connect(sourceOutput.Get(), analysisInput.Get());
-    if (FAILED(hr)) {
-        std::fprintf(stderr,
-                     "harkwave-host: %ls: cannot analyse: no audio that the system's filters can turn into "
-                     "16-bit PCM at 44100 or 48000 Hz, 1 or 2 channels (connecting failed, 0x%08lX)\n",
-                     file, static_cast<unsigned long>(hr));
-        return 1;
-    }
-    // Say so when the file's audio was not what the filter analyses (A-law,
-    // float, MP3 ...) and a decoder of the system made 16-bit PCM of it.
-    const std::string conversion = DescribeConversion(original, UpstreamPath(analysisInput.Get()));
-    if (!conversion.empty()) std::fprintf(stderr, "harkwave-host: %ls: %s\n", file, conversion.c_str());
 
-    // The whole file is one stretch: 0 to its input frames * 10^7 / rate, the
-    // duration the parser reports through the filter's position pass-through.
-    // SetTimeRange keeps whole seconds only, and a frame lasts far longer than
-    // any rounding of the parser's, so the stretch is the file's whole seconds.
-    ComPtr<IMediaSeeking> seeking;
     LONGLONG duration = 0;
-    hr = filter.As(&seeking);
-    if (SUCCEEDED(hr)) hr = seeking->GetDuration(&duration);
-    if (FAILED(hr)) return Fail("reading the file's duration", hr);
+    ComPtr<IBaseFilter> source;
+    ComPtr<IPin> sourceOutput;
+    if (audio.pcm16Wav && !systemSource) {
+        // Our own source -> Harkwave: 16-bit PCM WAV and RF64 of any size.
+        WavSourceInfo info;
+        std::string reason;
+        hr = CreateWavSource(file, &source, &info, &reason);
+        if (hr == E_FAIL) {
+            std::fprintf(stderr, "harkwave-host: %ls: cannot analyse: %s\n", file, reason.c_str());
+            return 1;
+        }
+        if (FAILED(hr)) return Fail("opening the file", hr);
+        hr = graph->AddFilter(source.Get(), L"WAV source");
+        if (FAILED(hr)) return Fail("adding the source to the graph", hr);
+        if (FAILED(hr = FindPin(source.Get(), PINDIR_OUTPUT, sourceOutput))) return Fail("finding the source pin", hr);
+        hr = graph->ConnectDirect(sourceOutput.Get(), analysisInput.Get(), &info.type);
+        const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(info.type.pbFormat);
+        if (FAILED(hr)) {
+            std::fprintf(stderr,
+                         "harkwave-host: %ls: cannot analyse: the filter takes 44100 or 48000 Hz, 1 or 2 channels, "
+                         "not %s (0x%08lX)\n",
+                         file, audio.encoding.c_str(), static_cast<unsigned long>(hr));
+            return 1;
+        }
+        // The whole file is one stretch: 0 to its input frames * 10^7 / rate.
+        duration = static_cast<LONGLONG>(info.frames / wave->nSamplesPerSec * 10000000 +
+                                         info.frames % wave->nSamplesPerSec * 10000000 / wave->nSamplesPerSec);
+    } else {
+        // The system's file source -> the parser and decoders the graph picks -> Harkwave.
+        hr = graph->AddSourceFilter(file, L"Source", &source);
+        if (FAILED(hr)) return Fail("opening the file", hr);
+        if (FAILED(hr = FindPin(source.Get(), PINDIR_OUTPUT, sourceOutput))) return Fail("finding the source pin", hr);
+        hr = graph->Connect(sourceOutput.Get(), analysisInput.Get());
+        if (FAILED(hr)) {
+            std::fprintf(stderr,
+                         "harkwave-host: %ls: cannot analyse: no audio that the system's filters can turn into "
+                         "16-bit PCM at 44100 or 48000 Hz, 1 or 2 channels (connecting failed, 0x%08lX)\n",
+                         file, static_cast<unsigned long>(hr));
+            return 1;
+        }
+        // Say so when the file's audio was not what the filter analyses (A-law,
+        // float, MP3 ...) and a decoder of the system made 16-bit PCM of it.
+        const std::string conversion = DescribeConversion(audio.encoding, UpstreamPath(analysisInput.Get()));
+        if (!conversion.empty()) std::fprintf(stderr, "harkwave-host: %ls: %s\n", file, conversion.c_str());
+
+        // The duration the parser reports through the filter's position
+        // pass-through: input frames * 10^7 / rate. SetTimeRange keeps whole
+        // seconds only, and a frame lasts far longer than any rounding of the
+        // parser's, so the stretch is the file's whole seconds.
+        ComPtr<IMediaSeeking> seeking;
+        hr = filter.As(&seeking);
+        if (SUCCEEDED(hr)) hr = seeking->GetDuration(&duration);
+        if (FAILED(hr)) return Fail("reading the file's duration", hr);
+    }
 
     ResultPrinter printer(csv);
     control->SetResultSink(&printer, 0);
@@ -229,18 +267,21 @@ int Analyse(const wchar_t* file, const std::string& original, bool csv) {
 
 int wmain(int argc, wchar_t** argv) {
     bool csv = false;
+    bool systemSource = false;  // the system's source and parser even for 16-bit PCM WAV
     const wchar_t* file = nullptr;
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
         if (std::wcscmp(argv[i], L"--csv") == 0)
             csv = true;
+        else if (std::wcscmp(argv[i], L"--system-source") == 0)
+            systemSource = true;
         else if (file)
             usage = true;
         else
             file = argv[i];
     }
     if (!file || usage) {
-        std::fprintf(stderr, "usage: harkwave-host [--csv] FILE.wav\n");
+        std::fprintf(stderr, "usage: harkwave-host [--csv] [--system-source] FILE\n");
         return 2;
     }
     _setmode(_fileno(stdout), _O_BINARY);  // LF line ends, as on every other platform
@@ -248,7 +289,7 @@ int wmain(int argc, wchar_t** argv) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("initialising COM", E_FAIL);
     const FileAudio audio = ExamineFile(file);
     if (audio.refused) return 1;
-    int status = Analyse(file, audio.encoding, csv);
+    int status = Analyse(file, audio, systemSource, csv);
     CoUninitialize();
     return status;
 }
