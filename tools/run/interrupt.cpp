@@ -32,24 +32,37 @@ ReadingScope::~ReadingScope() = default;
 
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
 // Sent to a reading thread to make its blocked read return.
 constexpr int kWakeSignal = SIGUSR2;
-constexpr int kMaxReaders = 64;
 
 std::atomic<bool> interrupted{false};
-std::mutex readersMutex;
-bool readerUsed[kMaxReaders];
-pthread_t readers[kMaxReaders];
+
+// The threads in a read, by slot; a free slot is reused.
+struct Reader {
+    bool used = false;
+    pthread_t thread{};
+};
+struct Readers {
+    std::mutex mutex;
+    std::vector<Reader> slots;
+};
+// Never destroyed: the watcher thread may still use it while the process exits.
+Readers& TheReaders() {
+    static Readers* readers = new Readers;
+    return *readers;
+}
 
 extern "C" void OnWake(int) {}
 
 void WakeReaders() {
-    std::lock_guard<std::mutex> lock(readersMutex);
-    for (int i = 0; i < kMaxReaders; ++i)
-        if (readerUsed[i]) pthread_kill(readers[i], kWakeSignal);
+    Readers& readers = TheReaders();
+    std::lock_guard<std::mutex> lock(readers.mutex);
+    for (const Reader& reader : readers.slots)
+        if (reader.used) pthread_kill(reader.thread, kWakeSignal);
 }
 
 // Waits for SIGINT. After the first, the readers are woken again now and
@@ -68,6 +81,7 @@ void WatchInterrupts(sigset_t set) {
 }  // namespace
 
 void InstallInterruptHandler() {
+    TheReaders();  // made before any thread can race to make it
     struct sigaction wake {};
     wake.sa_handler = OnWake;
     sigemptyset(&wake.sa_mask);
@@ -90,21 +104,21 @@ void InstallInterruptHandler() {
 bool Interrupted() { return interrupted.load(); }
 
 ReadingScope::ReadingScope() {
-    std::lock_guard<std::mutex> lock(readersMutex);
-    for (int i = 0; i < kMaxReaders; ++i) {
-        if (!readerUsed[i]) {
-            readerUsed[i] = true;
-            readers[i] = pthread_self();
-            slot_ = i;
-            return;
-        }
-    }
+    Readers& readers = TheReaders();
+    std::lock_guard<std::mutex> lock(readers.mutex);
+    size_t slot = 0;
+    while (slot < readers.slots.size() && readers.slots[slot].used) ++slot;
+    if (slot == readers.slots.size()) readers.slots.emplace_back();
+    readers.slots[slot].used = true;
+    readers.slots[slot].thread = pthread_self();
+    slot_ = static_cast<int>(slot);
 }
 
 ReadingScope::~ReadingScope() {
     if (slot_ < 0) return;
-    std::lock_guard<std::mutex> lock(readersMutex);
-    readerUsed[slot_] = false;
+    Readers& readers = TheReaders();
+    std::lock_guard<std::mutex> lock(readers.mutex);
+    readers.slots[static_cast<size_t>(slot_)].used = false;
 }
 
 #endif
