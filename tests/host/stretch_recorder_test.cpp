@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "host/host_units.h"
 #include "host/report_collector.h"
 #include "host/stretch_recorder.h"
+#include "results/report_segments.h"
+#include "results/result_file_reader.h"
+#include "results/result_file_writer.h"
 #include "synthetic_pcm.h"
 
 namespace {
@@ -236,5 +240,60 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{"ReplayInsideAnEarlierPlay", {{0, -1}, {5000, 9000}},
                  Range(0, 23), Range(0, 23)}),
     CaseName<SeekCase>);
+
+}  // namespace
+
+namespace {
+
+// Random stretches anywhere, in random pieces, reports now and then between
+// them: the store always holds each second once, as its latest stretch gave
+// it, and a result file of it reads back the same.
+TEST(StretchRecorder, RandomStretchesKeepTheLatestAnalysisOfEverySecond) {
+    uint32_t state = 12345;
+    const auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        CAudioAnalyzer analyzer;
+        Configure(analyzer);
+        StretchRecorder recorder(1 + static_cast<int64_t>(next(6)));
+        std::map<int64_t, int32_t> latest;  // second -> reported value
+        for (int stretch = 0; stretch < 40; ++stretch) {
+            const int64_t startTime = (static_cast<int64_t>(next(80)) - 10) * kUnitsPerSecond +
+                                      static_cast<int64_t>(next(10)) * (kUnitsPerSecond / 10);
+            recorder.BeginStretch(analyzer, startTime);
+            const int64_t startSecond = startTime / kUnitsPerSecond;  // toward zero, as the store keeps it
+            const int count = static_cast<int>(next(12));
+            for (int i = 0; i < count; ++i) {
+                SecondResult r;
+                r.classId = 1 + static_cast<int32_t>(next(3));
+                r.confidence = 0.5 + 0.01 * static_cast<double>(next(50));
+                ASSERT_TRUE(analyzer.AppendCompletedSeconds(&r, nullptr, 1));
+                latest[startSecond + i] = ReportedValue(r);
+                if (next(3) == 0) recorder.TakeCompleted(analyzer);
+            }
+            recorder.EndStretch(analyzer);
+            if (next(5) == 0) {
+                ReportCollector mid;
+                recorder.Report(&mid, 0);  // joins touching segments; later stretches cut through them
+            }
+        }
+        ASSERT_TRUE(recorder.Lost().empty());
+        ReportCollector collector;
+        recorder.Report(&collector, 0);
+        std::vector<ReportedSecond> expected;
+        for (const auto& [second, value] : latest) expected.push_back(ReportedSecond{second * kUnitsPerSecond, value});
+        EXPECT_TRUE(collector.seconds == expected);
+
+        ASSERT_TRUE(ResultFileCanHold(recorder.Store()));
+        std::vector<Segment> reread;
+        ParseResultFile(FormatResultFile(recorder.Store()), reread);
+        ReportCollector fromFile;
+        ReportSegments(reread, &fromFile, 0);
+        EXPECT_TRUE(fromFile.seconds == expected);
+    }
+}
 
 }  // namespace
