@@ -380,6 +380,24 @@ class Report(unittest.TestCase):
         p = run("report", "--csv", example)
         self.assertEqual(p.stderr, b"")
 
+    def test_every_form_of_every_conformance_result_file_parses(self):
+        # Odd stores included: gaps and overlaps, a stop before the start, not-a-number.
+        files = sorted(os.path.join(RESULT_FILES, f) for f in os.listdir(RESULT_FILES) if f.endswith(".txt"))
+        doc = json.loads(run("report", "--json", *files).stdout)
+        self.assertEqual([f["file"] for f in doc["files"]], files)
+        tiers = parse_textgrid(run("report", "--format", "textgrid", *files).stdout.decode())
+        self.assertEqual([t[0] for t in tiers], files)
+        for line in run("report", "--format", "rttm", *files).stdout.decode().splitlines():
+            self.assertIsNotNone(RTTM_LINE.fullmatch(line), line)
+        for form in ("calls", "seconds", "runs"):
+            rows = list(csv.reader(io.StringIO(run("report", "--format", form, *files).stdout.decode())))
+            self.assertEqual(len({len(r) for r in rows}), 1, form)
+        for path, f in zip(files, doc["files"]):
+            with open(path[:-len(".txt")] + ".report.csv") as expected:
+                calls = [tuple(map(int, r)) for r in list(csv.reader(expected))[1:]]
+            self.assertEqual([(c["time"], c["value"]) for c in f["calls"]], calls, path)
+            self.assertEqual(len(f["seconds"]), len(calls), path)
+
     def test_report_reads_standard_input(self):
         example = os.path.join(RESULT_FILES, "example.txt")
         with open(example, "rb") as f:
