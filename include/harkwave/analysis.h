@@ -382,8 +382,10 @@ HARKWAVE_API int HARKWAVE_CALL harkwave_analyzer_report_calls(harkwave_analyzer*
 
 /*
  * harkwave_analyzer_load_result_file: replaces the store with the segments of
- * a result file (as `harkwave report` reads it). The per-second list, the
- * time range and the analysis in progress stay.
+ * a result file, read as the engine reads it: nothing is refused or
+ * corrected, text that is not a number reads as 0, a file shorter than it
+ * announces gives empty segments. The per-second list, the time range and
+ * the analysis in progress stay.
  * path  - the file's name (UTF-8 on Linux; the ANSI code page on Windows).
  * Returns:
  *   HARKWAVE_OK              loaded

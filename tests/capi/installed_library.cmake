@@ -44,7 +44,7 @@ foreach(form shared static)
     set(link ${libdir}/libharkwave.a ${static_libs})
     list(FILTER link EXCLUDE REGEX "^-lharkwave$")
   endif()
-  execute_process(COMMAND ${CC} -std=c99 -Wall -Wextra -Werror ${cflags} ${SOURCE} -o ${program} ${link}
+  execute_process(COMMAND ${CC} -std=c99 -Wall -Wextra -Wpedantic -Werror ${cflags} ${SOURCE} -o ${program} ${link}
                   RESULT_VARIABLE rc ERROR_VARIABLE errors)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "building against the installed ${form} library failed:\n${errors}")
