@@ -90,7 +90,7 @@ TEST_P(FrameAssembly, WaitingFramesArePooledBeforeDirectPoolingAndReconfiguratio
         expected.PoolFrame(f.periodicity, f.zeroCrossings, f.weightedMagnitude, f.peakAgreement, f.thresholdCrossings);
     }
     for (int i = 0; i < 40; ++i) expected.PoolFrame(0.5f, 20, 300.0, 2.0, 4);
-    ASSERT_EQ(expected.secondResults.size(), 1u);
+    ASSERT_EQ(expected.SecondResults().size(), 1u);
 
     for (bool reconfigure : {false, true}) {
         CAudioAnalyzer analyzer;
@@ -234,7 +234,7 @@ TEST(FrameAssemblyCarry, NothingHappensWithoutAUsableConfiguration) {
     CAudioAnalyzer unconfigured;
     EXPECT_EQ(unconfigured.ProcessSamples(reinterpret_cast<const int16_t*>(pcm.data()),
                                           static_cast<int64_t>(pcm.size())), 0);
-    EXPECT_TRUE(unconfigured.secondResults.empty());
+    EXPECT_TRUE(unconfigured.SecondResults().empty());
     const struct {
         int32_t n, ch;
     } unusable[] = {{0, 2}, {1, 2}, {882, 0}, {-882, 2}, {882, -1}, {1 << 30, 2}};
