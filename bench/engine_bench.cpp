@@ -1,7 +1,8 @@
 // ProcessSamples on 44100 and 48000 Hz stereo with every kernel, in seconds of
 // audio analysed per second of one core (in 1 s blocks, and with the fastest
-// kernel also in 4096-byte blocks), and the exact autocorrelation of one
-// frame as the nested 64-bit loop and in each kernel's form. The summary at
+// kernel also in 4096-byte blocks), the exact autocorrelation of one frame as
+// the nested 64-bit loop and in each kernel's form, and each frame step alone
+// on a full batch at 48000 Hz in every kernel (frames per second). The summary at
 // the end prints the ratios to the plain forms; with repetitions, each
 // benchmark's best run counts (other load on the machine only slows runs down).
 #include <benchmark/benchmark.h>
@@ -89,6 +90,50 @@ void ExactAutocorrelation(benchmark::State& state, AnalysisKernel kernel, int32_
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// One step on a batch of kBatchFrames frames of the signal, the steps before
+// it already computed in the same kernel.
+struct NamedStep {
+    const char* name;
+    void (*step)(AnalysisKernel, const FrameBatch&, BatchWorkspace&);
+};
+const NamedStep kSteps[] = {
+    {"ApplyWindow", ApplyWindow},
+    {"ComputePeriodicity", ComputePeriodicity},
+    {"CountZeroCrossings", CountZeroCrossings},
+    {"ComputeWeightedMagnitude", ComputeWeightedMagnitude},
+    {"ComputeLpcAutocorrelation", ComputeLpcAutocorrelation},
+    {"SolveLevinsonDurbin", SolveLevinsonDurbin},
+    {"ExtendAutocorrelation", ExtendAutocorrelation},
+    {"FindFirstPeaks", FindFirstPeaks},
+    {"CountThresholdCrossings", CountThresholdCrossings},
+};
+
+void FrameStep(benchmark::State& state, AnalysisKernel kernel, int32_t rate, const NamedStep& step) {
+    if (!KernelRuns(kernel)) {
+        state.SkipWithError("kernel not available on this CPU");
+        return;
+    }
+    const int32_t n = rate / 100;
+    const std::vector<unsigned char>& pcm = Signal(rate);
+    std::vector<double> window(static_cast<size_t>(n));
+    BuildHammingWindow(window.data(), n);
+    std::vector<int16_t> frames(static_cast<size_t>(kBatchFrames) * static_cast<size_t>(n));
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const unsigned char* s = pcm.data() + (2 * k + static_cast<size_t>(5 * rate)) * 4;
+        frames[k] = static_cast<int16_t>(static_cast<uint16_t>(s[0] | s[1] << 8));
+    }
+    BatchWorkspace workspace;
+    workspace.Allocate(n, n / 20);
+    const FrameBatch batch{frames.data(), kBatchFrames, window.data()};
+    AnalyzeFrames(kernel, batch, workspace);
+    for (auto _ : state) {
+        step.step(kernel, batch, workspace);
+        benchmark::ClobberMemory();
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBatchFrames,
+                                                        benchmark::Counter::kIsRate);
+}
+
 std::string Name(const char* what, AnalysisKernel kernel, int32_t rate) {
     return std::string(what) + "/" + KernelName(kernel) + "/" + std::to_string(rate) + "_stereo";
 }
@@ -117,6 +162,17 @@ void Register() {
             benchmark::RegisterBenchmark(Name("ExactAutocorrelation", kernel, rate).c_str(),
                                          [kernel, rate](benchmark::State& state) {
                                              ExactAutocorrelation(state, kernel, rate);
+                                         })
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    for (const NamedStep& step : kSteps) {
+        for (AnalysisKernel kernel : kKernels) {
+            const int32_t rate = 48000;
+            benchmark::RegisterBenchmark((std::string("FrameStep/") + step.name + "/" + KernelName(kernel) + "/" +
+                                          std::to_string(rate)).c_str(),
+                                         [kernel, rate, &step](benchmark::State& state) {
+                                             FrameStep(state, kernel, rate, step);
                                          })
                 ->Unit(benchmark::kMicrosecond);
         }
