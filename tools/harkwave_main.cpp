@@ -219,7 +219,11 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         return;
     }
     if (input.Description().converted) messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
-    if (!input.HeaderWarning().empty()) messages.Say(run.name, "warning: " + input.HeaderWarning());
+    // Warnings go to standard error and with the results (the JSON forms carry them).
+    if (!input.HeaderWarning().empty()) {
+        messages.Say(run.name, "warning: " + input.HeaderWarning());
+        result.warnings.push_back(input.HeaderWarning());
+    }
     result.source = input.Description();
     const PcmFormat format = input.Format();
     const bool features = line.command == Command::kFeatures;
@@ -299,7 +303,10 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         outcome.failed = true;
         return;
     }
-    if (!input.EndWarning().empty() && !result.interrupted) messages.Say(run.name, "warning: " + input.EndWarning());
+    if (!input.EndWarning().empty() && !result.interrupted) {
+        messages.Say(run.name, "warning: " + input.EndWarning());
+        result.warnings.push_back(input.EndWarning());
+    }
     result.audioSeconds = static_cast<double>(bytes / (2 * static_cast<uint64_t>(format.channels))) /
                           static_cast<double>(format.sampleRate);
     if (result.interrupted) {
