@@ -388,8 +388,10 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
 }
 
 // One worker per input up to the CPUs (or --threads); a single input gets
-// them all, split over its whole seconds.
-InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers) {
+// them all, split over its whole seconds. Towards the end of a run, when
+// fewer inputs are left than workers, an input starting then gets the CPUs
+// the finished ones left, so that a long last file does not run alone on one.
+InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers, size_t index) {
     const unsigned cpus = UsableCpuCount();
     const unsigned budget = line.threads == 0 ? cpus : line.threads;
     InputPlan plan;
@@ -398,7 +400,8 @@ InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers) {
         plan.live = true;
         plan.progress = inputs <= 1;
     } else {
-        plan.threads = std::max(1u, std::min(budget / workers, kMaxAutoThreads));
+        const unsigned sharing = static_cast<unsigned>(std::min<size_t>(workers, inputs - index));
+        plan.threads = std::max(1u, std::min(budget / sharing, kMaxAutoThreads));
         plan.live = false;
         plan.progress = false;
     }
@@ -543,7 +546,7 @@ int Run(int argc, char** argv) {
     const unsigned cpus = UsableCpuCount();
     const unsigned budget = line.threads == 0 ? cpus : line.threads;
     const unsigned workers = static_cast<unsigned>(std::min<size_t>(std::max(1u, budget), std::max<size_t>(count, 1)));
-    const InputPlan plan = PlanFor(line, count, workers);
+    const bool live = PlanFor(line, count, workers, 0).live;
 
     FileWorkOptions work;
     work.count = count;
@@ -562,7 +565,7 @@ int Run(int argc, char** argv) {
                 if (report) {
                     ReportFile(list.inputs[index], outcome);
                 } else {
-                    AnalyzeInput(line, list.inputs[index], plan, outputs, outcome);
+                    AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index), outputs, outcome);
                 }
             } catch (const std::exception& e) {
                 outcome.messages.push_back("harkwave: " + TerminalSafe(list.inputs[index].name) + ": failed: " +
@@ -572,7 +575,7 @@ int Run(int argc, char** argv) {
         },
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
-            if (!WriteOutcome(line, plan.live, outputs, outcome)) status = kExitFileFailed;
+            if (!WriteOutcome(line, live, outputs, outcome)) status = kExitFileFailed;
             if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
             if (outcome.skipped) ++skipped;
             if (!outcome.failed && !outcome.skipped) ++analysed;
