@@ -116,6 +116,27 @@ protected:
     std::string dir_;
 };
 
+// The program end to end: the conversion line, the results equal to the
+// ffmpeg pipe into --raw, a damaged file among good ones, standard input.
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Ran Harkwave(const std::string& dir, const std::string& args, const std::string& input = "") {
+    Ran r;
+    std::string out = dir + "/stdout", err = dir + "/stderr";
+    std::string command = (input.empty() ? "" : input + " | ") + Quote(HARKWAVE_PROGRAM) + " " + args + " >" + Quote(out) +
+                          " 2>" + Quote(err);
+    int status = std::system(command.c_str());
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Bytes o = FileBytes(out), e = FileBytes(err);
+    r.out.assign(o.begin(), o.end());
+    r.err.assign(e.begin(), e.end());
+    return r;
+}
+
 TEST_F(DecodedInput, LosslessContainersGiveTheWavSamplesExactly) {
     struct Case { const std::string& source; const char* args; const char* name; const char* container; };
     const Case cases[] = {
@@ -208,6 +229,16 @@ TEST_F(DecodedInput, OtherFormatsAreConvertedAsTheFfmpegProgramConvertsThem) {
         Bytes expected = FfmpegPcm(path, c.rate, c.channels);
         ASSERT_GT(expected.size(), 4u * 44100);
         EXPECT_TRUE(got.pcm == expected) << got.pcm.size() << " bytes against ffmpeg's " << expected.size();
+        // And the program: the line on standard error, the features of that ffmpeg pipe.
+        Ran run = Harkwave(dir_, "features " + Quote(path));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, path + ": " + c.line + "\n");
+        Ran piped = Harkwave(dir_,
+                             "features --raw --rate " + std::to_string(c.rate) + " --channels " + std::to_string(c.channels) + " -",
+                             "ffmpeg -nostdin -hide_banner -loglevel error -i " + Quote(path) + " -ar " + std::to_string(c.rate) +
+                                 " -ac " + std::to_string(c.channels) + " -sample_fmt s16 -f s16le -");
+        EXPECT_GT(run.out.size(), 200u);
+        EXPECT_EQ(run.out, piped.out);
         PcmInputOptions strict;
         strict.convert = false;
         Opened refused = OpenAndRead(path, strict);
@@ -365,27 +396,6 @@ TEST_F(DecodedInput, DamagedFilesFailClearlyOrStopWhereTheDamageIs) {
     ASSERT_TRUE(shorter.ok) << shorter.error;
     EXPECT_GT(shorter.pcm.size(), whole.size() / 3);
     EXPECT_LT(shorter.pcm.size(), whole.size());
-}
-
-// The program end to end: the conversion line, the results equal to the
-// ffmpeg pipe into --raw, a damaged file among good ones, standard input.
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Ran Harkwave(const std::string& dir, const std::string& args, const std::string& input = "") {
-    Ran r;
-    std::string out = dir + "/stdout", err = dir + "/stderr";
-    std::string command = (input.empty() ? "" : input + " | ") + Quote(HARKWAVE_PROGRAM) + " " + args + " >" + Quote(out) +
-                          " 2>" + Quote(err);
-    int status = std::system(command.c_str());
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    Bytes o = FileBytes(out), e = FileBytes(err);
-    r.out.assign(o.begin(), o.end());
-    r.err.assign(e.begin(), e.end());
-    return r;
 }
 
 TEST_F(DecodedInput, TheProgramAnalysesConvertedInputLikeTheFfmpegPipe) {
