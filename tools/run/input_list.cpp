@@ -34,12 +34,17 @@ std::string JoinShown(const std::string& folder, const std::string& below) {
 
 std::string Reason(const std::error_code& error) { return error.message(); }
 
+// The folder at `prefix` below the folder argument, as the user would write it.
+std::string ShownFolder(const Walk& walk, const std::string& prefix) {
+    return prefix.empty() ? walk.root : JoinShown(walk.root, prefix.substr(0, prefix.size() - 1));
+}
+
 // Collects the paths below `folder` (relative, '/'-separated, starting with `prefix`).
 void CollectFolder(Walk& walk, const fs::path& folder, const std::string& prefix, std::vector<std::string>& files) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     if (error) {
-        walk.list.problems.push_back(JoinShown(walk.root, prefix) + ": cannot read the folder: " + Reason(error));
+        walk.list.problems.push_back(ShownFolder(walk, prefix) + ": cannot read the folder: " + Reason(error));
         return;
     }
     for (const fs::directory_iterator end; it != end; it.increment(error)) {
@@ -72,7 +77,7 @@ void CollectFolder(Walk& walk, const fs::path& folder, const std::string& prefix
         }
     }
     if (error)
-        walk.list.problems.push_back(JoinShown(walk.root, prefix) + ": cannot read the whole folder: " + Reason(error));
+        walk.list.problems.push_back(ShownFolder(walk, prefix) + ": cannot read the whole folder: " + Reason(error));
 }
 
 std::string FileName(const std::string& path) {
