@@ -10,6 +10,7 @@
 #include <uuids.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harkwave/harkwave.h"
@@ -291,6 +292,71 @@ TEST_F(Registration, RegistersTheEmbeddedTypeLibraryAndRemovesItAgain) {
     library = nullptr;
     EXPECT_TRUE(FAILED(LoadRegTypeLib(LIBID_HarkwaveLib, 1, 0, LOCALE_NEUTRAL, &library)));
     if (library) library->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `work` on a thread of the multi-threaded apartment while this (single-
+// threaded) apartment's thread serves the calls that come to it.
+template <typename Work>
+void OnAnotherApartment(Work work) {
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(done, nullptr);
+    std::thread thread([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        work();
+        CoUninitialize();
+        SetEvent(done);
+    });
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(done, 0) != WAIT_OBJECT_0 && GetTickCount() - start < 30000) {
+        MsgWaitForMultipleObjects(1, &done, FALSE, 100, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    EXPECT_EQ(WaitForSingleObject(done, 0), WAIT_OBJECT_0);
+    thread.join();
+    CloseHandle(done);
+}
+
+TEST_F(Registration, TheResultsInterfaceIsMarshalledToAnotherApartmentThroughTheTypeLibrary) {
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    IAudioAnalysisResults* results = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_AudioAnalysisFilter, nullptr, CLSCTX_INPROC_SERVER,
+                               __uuidof(IAudioAnalysisResults), reinterpret_cast<void**>(&results)),
+              S_OK);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(__uuidof(IAudioAnalysisResults), results, &stream), S_OK);
+    HRESULT unmarshalled = E_UNEXPECTED, counted = E_UNEXPECTED, reported = E_UNEXPECTED;
+    LONG count = -1;
+    bool proxy = false;
+    ULONG elements = 99;
+    OnAnotherApartment([&] {
+        IAudioAnalysisResults* remote = nullptr;
+        unmarshalled = CoGetInterfaceAndReleaseStream(stream, __uuidof(IAudioAnalysisResults),
+                                                      reinterpret_cast<void**>(&remote));
+        if (FAILED(unmarshalled)) return;
+        proxy = remote != results;
+        counted = remote->GetSegmentCount(&count);
+        SAFEARRAY* times = nullptr;
+        SAFEARRAY* values = nullptr;
+        reported = remote->GetReport(&times, &values);
+        if (times) {
+            elements = times->rgsabound[0].cElements;
+            SafeArrayDestroy(times);
+        }
+        if (values) SafeArrayDestroy(values);
+        remote->Release();
+    });
+    EXPECT_EQ(unmarshalled, S_OK);
+    EXPECT_TRUE(proxy);
+    EXPECT_EQ(counted, S_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(reported, S_OK);
+    EXPECT_EQ(elements, 0u);  // no type accepted yet: an empty report
+    results->Release();
 }
 
 }  // namespace
