@@ -134,7 +134,7 @@ std::string ContainerName(const char* formatName) {
         {"wav", "WAV"},           {"w64", "W64"},     {"aiff", "AIFF"},  {"caf", "CAF"},
         {"flac", "FLAC"},         {"mp3", "MP3"},     {"ogg", "Ogg"},    {"wv", "WavPack"},
         {"matroska,webm", "Matroska"}, {"mov,mp4,m4a,3gp,3g2,mj2", "MP4"}, {"avi", "AVI"},
-        {"aac", "AAC"},           {"ac3", "AC-3"},    {"au", "AU"},      {"asf", "ASF"},
+        {"aac", "AAC"},           {"ac3", "AC-3"},    {"eac3", "E-AC-3"}, {"dts", "DTS"},    {"au", "AU"},      {"asf", "ASF"},
         {"ape", "APE"},           {"tta", "TTA"},     {"mpeg", "MPEG-PS"}, {"mpegts", "MPEG-TS"},
         {"amr", "AMR"},           {"voc", "VOC"},     {"rf64", "RF64"},
     };

@@ -11,7 +11,7 @@ std::string CodecTitle(const std::string& codec) {
         const char* title;
     } kTitles[] = {{"mp3", "MP3"},   {"vorbis", "Vorbis"}, {"opus", "Opus"},   {"flac", "FLAC"},
                    {"alac", "ALAC"}, {"wavpack", "WavPack"}, {"aac", "AAC"}, {"ac3", "AC-3"},
-                   {"eac3", "E-AC-3"}, {"speex", "Speex"}, {"pcm_alaw", "A-law"}, {"pcm_mulaw", "mu-law"}};
+                   {"eac3", "E-AC-3"}, {"dts", "DTS"}, {"speex", "Speex"}, {"pcm_alaw", "A-law"}, {"pcm_mulaw", "mu-law"}};
     for (const auto& entry : kTitles)
         if (codec == entry.codec) return entry.title;
     if (codec.compare(0, 4, "pcm_") == 0) return std::string();  // the sample format says it

@@ -212,6 +212,10 @@ TEST_F(DecodedInput, OtherFormatsAreConvertedAsTheFfmpegProgramConvertsThem) {
         {kMusic, "-c:a pcm_u8", "x8.wav", 44100, 2, "WAV, 44100 Hz, stereo, 8-bit, converted to 44100 Hz 16-bit"},
         {kMusic, "-af 'pan=5.1|c0=c0|c1=c1|c2=0.5*c0+0.5*c1|c3=0.1*c0|c4=c1|c5=c0'", "x6.wav", 44100, 1,
          "WAV, 44100 Hz, 6 channels, 16-bit, converted to 44100 Hz mono 16-bit"},
+        {kMusic, "-af 'pan=5.1|c0=c0|c1=c1|c2=0.5*c0+0.5*c1|c3=0.1*c0|c4=c1|c5=c0' -c:a aac", "x6.m4a", 44100, 1,
+         "MP4 AAC, 44100 Hz, 6 channels, converted to 44100 Hz mono 16-bit"},
+        {kMusic, "-af 'pan=5.1|c0=c0|c1=c1|c2=0.5*c0+0.5*c1|c3=0.1*c0|c4=c1|c5=c0' -c:a eac3", "x6.eac3", 44100, 1,
+         "E-AC-3, 44100 Hz, 6 channels, converted to 44100 Hz mono 16-bit"},
         {kSpeech, "-ac 6 -c:a flac", "x6.flac", 48000, 1, "FLAC, 48000 Hz, 6 channels, 16-bit, converted to 48000 Hz mono 16-bit"},
     };
     const std::string threeChannels = dir_ + "/three-plain.wav";
