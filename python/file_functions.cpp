@@ -69,6 +69,7 @@ struct FileOutcome {
     InputDescription description;
     uint64_t bytes = 0;
     std::vector<std::string> warnings;
+    bool interrupted = false;  // a signal handler raised (Ctrl-C): its exception is pending
 };
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
@@ -153,8 +154,20 @@ FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options,
         recorder.TakeCompleted(a);
         copied -= std::min(copied, before - a.SecondResults().size());
     };
-    outcome.bytes = AnalyzeStream(
-        analyzer, format, [&input](void* buffer, size_t n) { return input.Read(buffer, n); }, streamOptions);
+    // Before each block, Python's signal handlers run (Ctrl-C stops a long
+    // file); an exception they raise ends the input and is raised afterwards.
+    const PcmRead read = [&](void* buffer, size_t n) -> size_t {
+        {
+            py::gil_scoped_acquire gil;
+            if (PyErr_CheckSignals() != 0) {
+                outcome.interrupted = true;
+                return 0;
+            }
+        }
+        return outcome.interrupted ? 0 : input.Read(buffer, n);
+    };
+    outcome.bytes = AnalyzeStream(analyzer, format, read, streamOptions);
+    if (outcome.interrupted) return outcome;
     if (input.ReadFailed()) throw HarkwaveError(name + ": read error after " + std::to_string(outcome.bytes) + " bytes");
     if (!input.EndWarning().empty()) outcome.warnings.push_back(input.EndWarning());
     copyNewSeconds(analyzer);
@@ -190,18 +203,29 @@ PyAnalysis Analyze(const py::object& pathObject, bool smooth, const py::object& 
     const std::string path = PathArgument(pathObject);
     PcmInputOptions options;
     options.convert = convert;
-    if (!stream.is_none()) options.stream = stream.cast<int>();
+    if (!stream.is_none()) {
+        options.stream = stream.cast<int>();
+        if (options.stream < 0) throw py::value_error("stream counts the audio streams from 0");
+    }
     if (!raw.is_none()) {
-        auto format = raw.cast<std::pair<int32_t, int32_t>>();
+        // Checked as the command line checks --raw: the engine's formats only.
+        auto format = raw.cast<std::pair<int64_t, int64_t>>();
+        if (format.first != 44100 && format.first != 48000)
+            throw py::value_error("raw rate " + std::to_string(format.first) + " is not supported: 44100 or 48000");
+        if (format.second != 1 && format.second != 2)
+            throw py::value_error("raw channels " + std::to_string(format.second) + " is not supported: 1 or 2");
+        if (options.stream >= 0)
+            throw py::value_error("stream picks a stream of a container; headerless raw input has one");
         options.raw = true;
-        options.rawFormat.sampleRate = format.first;
-        options.rawFormat.channels = format.second;
+        options.rawFormat.sampleRate = static_cast<int32_t>(format.first);
+        options.rawFormat.channels = static_cast<int32_t>(format.second);
     }
     FileOutcome outcome;
     {
         py::gil_scoped_release release;
         outcome = AnalyzeFile(path, options, smooth, threads);
     }
+    if (outcome.interrupted) throw py::error_already_set();
     PyAnalysis result;
     result.name = DisplayName(path);
     result.seconds = RecordArray(outcome.seconds);
@@ -316,7 +340,8 @@ they are stored (--smooth). raw: (sample_rate, channels) for headerless
 the engine cannot take as stored. threads: analysing threads for this file
 (0: as many as the command line takes); the results are the same. Raises
 harkwave.Error with the command line's message when the file cannot be
-analysed. Releases the GIL.)");
+analysed. Releases the GIL; signal handlers run between blocks, so Ctrl-C
+stops a long file.)");
     m.def("load_result_file", &LoadResult, py::arg("path"),
           R"(Loads a result file and reports it as `harkwave report` does: a ResultFile.
 Raises harkwave.Error for what cannot be a result file (a folder, binary data).)");

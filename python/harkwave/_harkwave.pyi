@@ -135,7 +135,10 @@ def analyze(
     convert: bool = ...,
     threads: int = ...,
 ) -> Analysis:
-    """Analyses a file as `harkwave analyze` does; raises Error with its message."""
+    """Analyses a file as `harkwave analyze` does; raises Error with its message.
+
+    Signal handlers run between blocks: Ctrl-C stops a long file with KeyboardInterrupt.
+    raw and stream are checked as the command line checks --raw and --stream (ValueError)."""
 
 def load_result_file(path: _Path) -> ResultFile:
     """Loads and reports a result file as `harkwave report` does."""

@@ -3,6 +3,7 @@
 import concurrent.futures
 import faulthandler
 import os
+import signal
 import threading
 
 import numpy as np
@@ -166,3 +167,42 @@ def test_analyze_releases_the_gil_while_it_reads(tmp_path):
     finally:
         faulthandler.cancel_dump_traceback_later()
     assert result["analysis"].calls.tobytes() == harkwave.analyze(source).calls.tobytes()
+
+
+class Stop(Exception):
+    pass
+
+
+@pytest.mark.skipif(not hasattr(os, "mkfifo"), reason="needs FIFOs and signals")
+def test_a_signal_stops_analyze_with_its_handlers_exception(tmp_path):
+    # Ctrl-C on a long file: the handler's exception comes out of analyze(),
+    # raised between two blocks, and the rest is not read. The writer signals
+    # only once analyze() has opened the FIFO, then offers far more audio.
+    fifo = tmp_path / "audio.raw"  # headerless: read to its end, however long
+    os.mkfifo(fifo)
+    rate, samples = wav_samples(SIGNALS[0])
+    data = samples.tobytes()
+    stopped_reading = []
+
+    def write():
+        try:
+            with open(fifo, "wb") as writer:
+                writer.write(data)
+                os.kill(os.getpid(), signal.SIGINT)
+                for _ in range(2000):
+                    writer.write(data)
+        except BrokenPipeError:
+            stopped_reading.append(True)
+
+    previous = signal.signal(signal.SIGINT, lambda number, frame: (_ for _ in ()).throw(Stop()))
+    writer = threading.Thread(target=write)
+    faulthandler.dump_traceback_later(120, exit=True)
+    try:
+        writer.start()
+        with pytest.raises(Stop):
+            harkwave.analyze(fifo, raw=(rate, samples.shape[1]))
+    finally:
+        signal.signal(signal.SIGINT, previous)
+        writer.join()
+        faulthandler.cancel_dump_traceback_later()
+    assert stopped_reading

@@ -34,6 +34,22 @@ def test_analyze_errors_are_the_command_lines(tmp_path, cli):
         assert str(raised.value) == cli_message(cli, "analyze", *cli_options, str(path))
 
 
+@pytest.mark.parametrize(
+    "options, message",
+    [
+        ({"raw": (22050, 1)}, "raw rate 22050 is not supported"),
+        ({"raw": (44100, 0)}, "raw channels 0 is not supported"),
+        ({"raw": (48000, 3)}, "raw channels 3 is not supported"),
+        ({"raw": (48000, 1), "stream": 1}, "headerless raw input has one"),
+        ({"stream": -2}, "from 0"),
+    ])
+def test_options_the_engine_cannot_honour_are_refused(tmp_path, options, message):
+    path = tmp_path / "any.raw"
+    path.write_bytes(bytes(48000))
+    with pytest.raises(ValueError, match=message):
+        harkwave.analyze(path, **options)
+
+
 def test_result_file_errors(tmp_path, cli):
     audio = Path(__file__).resolve().parents[2] / "tests/conformance/signals/tone-44100-stereo.wav"
     folder = tmp_path / "folder"
