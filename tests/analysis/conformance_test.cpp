@@ -9,6 +9,7 @@
 #include "analysis/audio_analyzer.h"
 #include "analysis/frame_batch.h"
 #include "analysis/hamming_window.h"
+#include "kernel_printing.h"
 #include "test_signal.h"
 
 namespace {
