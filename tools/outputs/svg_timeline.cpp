@@ -41,9 +41,11 @@ std::string XmlText(const std::string& text) {
     return out;
 }
 
-std::string Format(const char* pattern, double a, double b, double c, double d) {
+// pattern converts doubles only (%f); every value is passed as a double.
+template <typename... Values>
+std::string Format(const char* pattern, Values... values) {
     char text[160];
-    std::snprintf(text, sizeof text, pattern, a, b, c, d);
+    std::snprintf(text, sizeof text, pattern, static_cast<double>(values)...);
     return text;
 }
 
@@ -85,16 +87,16 @@ std::string FormatSvgTimeline(const InputResult& input, const ClassNames& names)
     auto xOf = [&](int64_t second) { return kLeft + static_cast<double>(second - first) * perSecond; };
 
     svg += Format("<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">class</text>\n", kLeft - 8,
-                  kBandTop + kBandHeight / 2 + 4, 0, 0);
+                  kBandTop + kBandHeight / 2 + 4);
     const double labelY = kBarsTop + kBarsHeight / 2;
     svg += Format("<text x=\"18\" y=\"%.0f\" transform=\"rotate(-90 18 %.0f)\" text-anchor=\"middle\">confidence</text>\n",
-                  labelY, labelY, 0, 0);
+                  labelY, labelY);
     for (double level : {0.5, 1.0}) {
         double y = kAxisY - level * kBarsHeight;
         svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>\n", kLeft, y,
                       kLeft + kPlotWidth, y);
         svg += Format("<text x=\"%.0f\" y=\"%.1f\" text-anchor=\"end\" fill=\"#666\">%.1f</text>\n", kLeft - 8,
-                      y + 4, level, 0);
+                      y + 4, level);
     }
 
     // Class band, one rectangle per run; confidence bars, one per stretch of
@@ -130,22 +132,22 @@ std::string FormatSvgTimeline(const InputResult& input, const ClassNames& names)
         double x = xOf(t);
         svg += Format("<line x1=\"%.2f\" y1=\"%.1f\" x2=\"%.2f\" y2=\"%.1f\" stroke=\"black\"/>\n", x, kAxisY, x,
                       kAxisY + 5);
-        svg += Format("<text x=\"%.2f\" y=\"%.1f\" text-anchor=\"middle\">", x, kAxisY + 18, 0, 0) +
+        svg += Format("<text x=\"%.2f\" y=\"%.1f\" text-anchor=\"middle\">", x, kAxisY + 18) +
                ClockTime(t * kUnitsPerSecond) + "</text>\n";
     }
     svg += Format("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" fill=\"#666\">time (m:ss)</text>\n",
-                  kLeft + kPlotWidth / 2, kAxisY + 36, 0, 0);
+                  kLeft + kPlotWidth / 2, kAxisY + 36);
 
     // Legend.
     for (int32_t c = 1; c <= 3; ++c) {
         double x = kLeft + kPlotWidth - 3 * 90.0 + (c - 1) * 90.0;
-        svg += Format("<rect x=\"%.0f\" y=\"%.0f\" width=\"12\" height=\"12\"", x, 34, 0, 0) + " fill=\"" +
+        svg += Format("<rect x=\"%.0f\" y=\"%.0f\" width=\"12\" height=\"12\"", x, 34) + " fill=\"" +
                ClassColour(c) + "\"/>";
-        svg += Format("<text x=\"%.0f\" y=\"%.0f\">", x + 16, 45, 0, 0) + XmlText(names.Label(c)) + "</text>\n";
+        svg += Format("<text x=\"%.0f\" y=\"%.0f\">", x + 16, 45) + XmlText(names.Label(c)) + "</text>\n";
     }
     if (seconds.empty())
         svg += Format("<text x=\"%.0f\" y=\"%.0f\" fill=\"#666\">no complete second</text>\n", kLeft + 10,
-                      kBandTop + 25, 0, 0);
+                      kBandTop + 25);
     svg += "</svg>\n";
     return svg;
 }
