@@ -241,7 +241,8 @@ HARKWAVE_API int HARKWAVE_CALL harkwave_analyzer_forget_taken(harkwave_analyzer*
  * harkwave_analyzer_input_time: the length of the input fed since creation
  * or the last reset, in 100 ns units: its whole input frames divided by the
  * rate (truncated). harkwave_analyzer_set_time_range(a, 0, this) before a
- * commit is what the command line does for a whole file.
+ * commit stores the segment the command line stores for a whole file (which
+ * stores files longer than 65536 seconds in touching pieces).
  * analyzer  - the analyzer.
  * time      - receives the length.
  * Returns HARKWAVE_OK, or HARKWAVE_ERROR_ARGUMENT when a pointer is NULL.

@@ -4,8 +4,14 @@
  *   capi_test result-file FILES_DIR NAME TEMP_DIR   loading, reporting, saving
  *   capi_test store SIGNALS_DIR            commits, refusals, time ranges
  *   capi_test errors SIGNALS_DIR TEMP_DIR  arguments, formats, files, versions
+ *   capi_test threads SIGNALS_DIR NAME     analyzers on several threads at once
  */
 #include <inttypes.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -371,8 +377,8 @@ static void test_errors(const char* dir, const char* temp) {
      * before anything is written. */
     char* unstorable = join(temp, "unstorable", ".txt");
     remove(unstorable);
-    const int64_t far = (int64_t)1 << 33;
-    CHECK_STATUS(harkwave_analyzer_set_time_range(a, far * HARKWAVE_UNITS_PER_SECOND, far * HARKWAVE_UNITS_PER_SECOND),
+    const int64_t distant = (int64_t)1 << 33;
+    CHECK_STATUS(harkwave_analyzer_set_time_range(a, distant * HARKWAVE_UNITS_PER_SECOND, distant * HARKWAVE_UNITS_PER_SECOND),
                  HARKWAVE_OK);
     CHECK_STATUS(harkwave_analyzer_commit(a), HARKWAVE_OK);
     CHECK_STATUS(harkwave_analyzer_save_result_file(a, unstorable), HARKWAVE_ERROR_NOT_STORABLE);
@@ -406,6 +412,87 @@ static void test_errors(const char* dir, const char* temp) {
     CHECK(strcmp(harkwave_status_text(12345), "unknown status") == 0);
 }
 
+/* One thread's work: the whole signal through its own analyzer. */
+typedef struct thread_job {
+    const wav_data* wav;
+    text_buffer rows;
+    int status;
+} thread_job;
+
+static void run_job(thread_job* job) {
+    harkwave_analyzer* a = NULL;
+    job->status = harkwave_analyzer_create(job->wav->sample_rate, job->wav->channels, &a);
+    if (job->status != HARKWAVE_OK) return;
+    int64_t next = 0;
+    for (size_t pos = 0; pos < job->wav->size && job->status == HARKWAVE_OK; pos += 4099) {
+        size_t n = job->wav->size - pos < 4099 ? job->wav->size - pos : 4099;
+        job->status = harkwave_analyzer_process_bytes(a, job->wav->bytes + pos, n);
+        harkwave_second s;
+        size_t taken = 0;
+        while (harkwave_analyzer_take_seconds(a, &s, 1, &taken) == HARKWAVE_OK && taken == 1) {
+            CHECK(s.second == next++);
+            text_append(&job->rows, "%" PRId64 ",%.17g,%.17g,%" PRId32 ",%.17g\n", s.second, s.mean_periodicity,
+                        s.mean_magnitude, s.class_id, s.confidence);
+        }
+    }
+    harkwave_analyzer_destroy(a);
+}
+
+#ifdef _WIN32
+static DWORD WINAPI job_thread(LPVOID job) {
+    run_job((thread_job*)job);
+    return 0;
+}
+#else
+static void* job_thread(void* job) {
+    run_job((thread_job*)job);
+    return NULL;
+}
+#endif
+
+/* Analyzers share nothing: four at once give what one gives alone. */
+static void test_threads(const char* dir, const char* name) {
+    char* wav_path = join(dir, name, ".wav");
+    wav_data wav = {0};
+    CHECK(read_wav(wav_path, &wav));
+    free(wav_path);
+    if (!wav.bytes) return;
+    thread_job alone = {&wav, {0}, 0};
+    run_job(&alone);
+    CHECK(alone.status == HARKWAVE_OK && alone.rows.length > 0);
+    enum { kThreads = 4 };
+    thread_job jobs[kThreads];
+    for (int round = 0; round < 5; ++round) {
+#ifdef _WIN32
+        HANDLE threads[kThreads];
+#else
+        pthread_t threads[kThreads];
+#endif
+        for (int i = 0; i < kThreads; ++i) {
+            jobs[i] = (thread_job){&wav, {0}, 0};
+#ifdef _WIN32
+            threads[i] = CreateThread(NULL, 0, job_thread, &jobs[i], 0, NULL);
+            CHECK(threads[i] != NULL);
+#else
+            CHECK(pthread_create(&threads[i], NULL, job_thread, &jobs[i]) == 0);
+#endif
+        }
+        for (int i = 0; i < kThreads; ++i) {
+#ifdef _WIN32
+            WaitForSingleObject(threads[i], INFINITE);
+            CloseHandle(threads[i]);
+#else
+            pthread_join(threads[i], NULL);
+#endif
+            CHECK(jobs[i].status == HARKWAVE_OK);
+            CHECK(jobs[i].rows.text && strcmp(jobs[i].rows.text, alone.rows.text) == 0);
+            text_free(&jobs[i].rows);
+        }
+    }
+    text_free(&alone.rows);
+    free(wav.bytes);
+}
+
 int main(int argc, char** argv) {
     if (argc >= 4 && strcmp(argv[1], "signal") == 0) {
         test_signal(argv[2], argv[3]);
@@ -413,10 +500,12 @@ int main(int argc, char** argv) {
         test_result_file(argv[2], argv[3], argv[4]);
     } else if (argc >= 3 && strcmp(argv[1], "store") == 0) {
         test_store(argv[2]);
+    } else if (argc >= 4 && strcmp(argv[1], "threads") == 0) {
+        test_threads(argv[2], argv[3]);
     } else if (argc >= 4 && strcmp(argv[1], "errors") == 0) {
         test_errors(argv[2], argv[3]);
     } else {
-        fprintf(stderr, "usage: capi_test signal|result-file|store|errors ARGS...\n");
+        fprintf(stderr, "usage: capi_test signal|result-file|store|errors|threads ARGS...\n");
         return 2;
     }
     if (check_failures) fprintf(stderr, "%d check(s) failed\n", check_failures);
