@@ -5,6 +5,9 @@ a write that the system stops half-way; `report` on what cannot be a result
 file.
 
 Usage: outputs_end_to_end.py HARKWAVE SIGNALS RESULT_FILES SCRATCH
+With HARKWAVE_EMULATOR set (the Windows build under Wine), the program runs
+through it and the tests of POSIX files (FIFOs, devices, modes, byte names)
+are left out.
 """
 import csv
 import io
@@ -19,13 +22,16 @@ import threading
 import unittest
 
 HARKWAVE, SIGNALS, RESULT_FILES, SCRATCH = (os.path.abspath(a) for a in sys.argv[1:5])
+EMULATOR = [e for e in os.environ.get("HARKWAVE_EMULATOR", "").split(";") if e]
+PROGRAM = EMULATOR + [HARKWAVE]
+posix_only = unittest.skipIf(EMULATOR, "POSIX files")
 A = os.path.join(SIGNALS, "mix-48000-mono.wav")
 B = os.path.join(SIGNALS, "speech-44100-mono.wav")
 NAMES = "speech,music,quiet"
 
 
 def run(*args, stdin=None, check_rc=0):
-    p = subprocess.run([HARKWAVE, *args], input=stdin, capture_output=True)
+    p = subprocess.run([*PROGRAM, *args], input=stdin, capture_output=True)
     if check_rc is not None and p.returncode != check_rc:
         raise AssertionError(f"harkwave {' '.join(args)} exited {p.returncode}, not {check_rc}:\n"
                              f"{p.stderr.decode(errors='replace')}")
@@ -211,6 +217,7 @@ class Forms(unittest.TestCase):
         p = run("analyze", "--json", os.path.join(SCRATCH, "no-such.wav"), check_rc=1)
         self.assertEqual(json.loads(p.stdout), {"classNames": ["1", "2", "3"], "files": []})
 
+    @posix_only
     def test_names_that_are_not_utf8_stay_valid_json(self):
         odd = os.path.join(SCRATCH, "caf\xe9.wav").encode("latin-1")
         shutil.copyfile(A, odd)
@@ -267,7 +274,7 @@ class Refusals(unittest.TestCase):
             self.audio = f.read()
 
     def refused(self, *args, cwd=None):
-        p = subprocess.run([HARKWAVE, *args], capture_output=True, cwd=cwd)
+        p = subprocess.run([*PROGRAM, *args], capture_output=True, cwd=cwd)
         self.assertEqual(p.returncode, 2, p.stderr)
         self.assertEqual(p.stdout, b"", "refused before analysing anything")
         with open(self.talk, "rb") as f:
@@ -286,6 +293,7 @@ class Refusals(unittest.TestCase):
         self.assertIn("existing audio file", self.refused("analyze", self.talk, "--save", other))
         self.assertIn("over an input", self.refused("report", "--labels", self.talk, self.talk))
 
+    @posix_only
     def test_two_outputs_on_one_path(self):
         same = os.path.join(self.dir, "same.out")
         err = self.refused("analyze", self.talk, "--save", same, "--labels", same)
@@ -298,6 +306,7 @@ class Refusals(unittest.TestCase):
         self.refused("analyze", "--output-dir", self.dir, "--outputs", "result", self.talk,
                      "--save", os.path.join(self.dir, "talk.wav.result"))
 
+    @posix_only
     def test_standard_output_dev_null_and_a_fifo(self):
         result = run("analyze", self.talk, "--save", "-").stdout.decode()
         self.assertRegex(result, r"^1\n0\n5\n")
@@ -318,6 +327,7 @@ class Refusals(unittest.TestCase):
         self.assertRegex(got[0].decode(), r"^0\.000000\t")
         self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
 
+    @posix_only
     def test_a_full_standard_output_is_named_with_its_reason(self):
         for args in (["analyze", "--csv", A], ["analyze", "--json", A, B], ["features", A, B]):
             with open("/dev/full", "wb") as full:
@@ -325,6 +335,7 @@ class Refusals(unittest.TestCase):
             self.assertEqual(p.returncode, 1, args)
             self.assertIn(b"cannot write to standard output: No space left on device", p.stderr, args)
 
+    @posix_only
     def test_a_write_stopped_half_way_leaves_the_old_file_whole(self):
         old = os.path.join(self.dir, "long.result")
         run("analyze", self.talk, "--save", old)
@@ -350,14 +361,14 @@ class Report(unittest.TestCase):
         random_bytes = os.path.join(folder, "random.bin")
         with open(random_bytes, "wb") as f:
             f.write(bytes((i * 7919 + 13) % 256 for i in range(4096)))
-        nul = os.path.join(folder, "nul.txt")
+        nul = os.path.join(folder, "zeros.txt")  # not "nul": a device name on Windows
         with open(nul, "wb") as f:
             f.write(b"1\n0\n2\n\x00\x00\x00\n")
         empty = os.path.join(folder, "empty")
         os.makedirs(empty)
         cases = [(folder, "folder"), (empty, "folder"), (A, "binary"), (random_bytes, "binary"), (nul, "binary"),
                  (os.path.join(folder, "missing.txt"), "cannot open")]
-        if os.geteuid() != 0:
+        if not EMULATOR and os.geteuid() != 0:
             unreadable = os.path.join(folder, "unreadable.txt")
             with open(unreadable, "w") as f:
                 f.write("1\n0\n1\n0,1,1,1,0.5\n")
@@ -367,8 +378,9 @@ class Report(unittest.TestCase):
             p = run("report", "--csv", path, check_rc=1)
             self.assertEqual(p.stdout, b"", path)
             self.assertIn(why, p.stderr.decode(), path)
-        p = run("report", "--csv", "/dev/zero", check_rc=1)
-        self.assertIn("binary", p.stderr.decode())
+        if not EMULATOR:
+            p = run("report", "--csv", "/dev/zero", check_rc=1)
+            self.assertIn("binary", p.stderr.decode())
 
     def test_odd_text_warns_and_reads_as_the_format_defines(self):
         short = os.path.join(RESULT_FILES, "short-file.txt")
