@@ -34,6 +34,7 @@
 #include "run/interrupt.h"
 #include "run/output_naming.h"
 #include "run/terminal_text.h"
+#include "run/thread_plan.h"
 #include "stream_analysis.h"
 
 namespace {
@@ -42,9 +43,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitFileFailed = 1;
 constexpr int kExitUsage = 2;
 
-// One reading thread feeds about this many workers at full speed; more would
-// add memory (a stack and two chunks each) and no speed.
-constexpr unsigned kMaxAutoThreads = 16;
 
 const char kSampleFileName[] = "harkwave-sample.wav";
 
@@ -387,26 +385,16 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
     return ok;
 }
 
-// One worker per input up to the CPUs (or --threads); a single input gets
-// them all, split over its whole seconds. Towards the end of a run, when
-// fewer inputs are left than workers, an input starting then gets the CPUs
-// the finished ones left, so that a long last file does not run alone on one.
+// The plan of one input: its threads, and whether it is the only one in work
+// (its messages, feature rows and progress then appear at once).
 InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers, size_t index) {
-    const unsigned cpus = UsableCpuCount();
-    const unsigned budget = line.threads == 0 ? cpus : line.threads;
+    const ThreadBudget budget{UsableCpuCount(), line.threads};
+    const InputThreads threads = ThreadsForInput(inputs, workers, index, budget);
     InputPlan plan;
-    if (inputs <= 1 || workers <= 1) {
-        plan.threads = line.threads == 0 ? std::min(budget, kMaxAutoThreads) : budget;
-        plan.live = true;
-        plan.progress = inputs <= 1;
-    } else {
-        const unsigned sharing = static_cast<unsigned>(std::min<size_t>(workers, inputs - index));
-        plan.threads = std::max(1u, std::min(budget / sharing, kMaxAutoThreads));
-        plan.live = false;
-        plan.progress = false;
-    }
-    // A spare CPU reads ahead for a single analysing thread; without one it would only take turns.
-    plan.readAhead = plan.threads == 1 && workers * 2 <= cpus;
+    plan.threads = threads.threads;
+    plan.readAhead = threads.readAhead;
+    plan.live = inputs <= 1 || workers <= 1;
+    plan.progress = inputs <= 1;
     return plan;
 }
 
@@ -543,9 +531,7 @@ int Run(int argc, char** argv) {
         status = kExitFileFailed;
     }
     const size_t count = list.inputs.size();
-    const unsigned cpus = UsableCpuCount();
-    const unsigned budget = line.threads == 0 ? cpus : line.threads;
-    const unsigned workers = static_cast<unsigned>(std::min<size_t>(std::max(1u, budget), std::max<size_t>(count, 1)));
+    const unsigned workers = FileWorkerCount(count, ThreadBudget{UsableCpuCount(), line.threads});
     const bool live = PlanFor(line, count, workers, 0).live;
 
     FileWorkOptions work;
