@@ -454,7 +454,8 @@ static void gst_harkwave_class_init(GstHarkwaveClass* klass) {
         objectClass, PROP_RESULT_FILE,
         g_param_spec_string("result-file", "Result file",
                             "At end of stream, write every stored segment to this file in the "
-                            "result text file format (none: no file)",
+                            "result text file format, whole or not at all: through a temporary file "
+                            "in the same folder and a rename (a FIFO or a device in place). None: no file",
                             nullptr, flags));
 
     gst_element_class_set_static_metadata(elementClass, "Harkwave audio analysis",
