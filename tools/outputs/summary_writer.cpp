@@ -15,6 +15,7 @@
 
 namespace {
 
+// Numbers and short words only: a class name can be longer than the buffer.
 std::string Printf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* pattern, ...) {
     char text[512];
@@ -23,6 +24,10 @@ std::string Printf(const char* pattern, ...) {
     std::vsnprintf(text, sizeof text, pattern, args);
     va_end(args);
     return text;
+}
+
+std::string PaddedLeft(const std::string& text, size_t width) {
+    return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
 class SummaryWriter final : public FormWriter {
@@ -43,22 +48,23 @@ public:
             return;
         }
         const std::vector<ReportRun> runs = ReportRuns(rows);
-        int width = 5;
-        for (const ReportRun& run : runs) width = std::max(width, static_cast<int>(names.Name(run.classId).size()));
-        out += Printf("  %9s  %9s  %*s  %s\n", "from", "to", width, "class", "confidence (mean, range)");
+        size_t width = 5;
+        for (const ReportRun& run : runs) width = std::max(width, names.Name(run.classId).size());
+        out += Printf("  %9s  %9s  ", "from", "to") + PaddedLeft("class", width) + "  confidence (mean, range)\n";
         std::map<int32_t, int64_t> totals;
         for (const ReportRun& run : runs) {
             std::string range;
             if (Printf("%.2f", run.minConfidence) != Printf("%.2f", run.maxConfidence))
                 range = Printf(" (%.2f-%.2f)", run.minConfidence, run.maxConfidence);
-            out += Printf("  %9s  %9s  %*s  %.2f%s\n", ClockTime(run.start).c_str(), ClockTime(run.end).c_str(), width,
-                          names.Name(run.classId).c_str(), run.meanConfidence, range.c_str());
+            out += Printf("  %9s  %9s  ", ClockTime(run.start).c_str(), ClockTime(run.end).c_str()) +
+                   PaddedLeft(names.Name(run.classId), width) + Printf("  %.2f", run.meanConfidence) + range + "\n";
             totals[run.classId] += run.seconds;
         }
         out += "  total:";
         const char* separator = " ";
         for (const auto& entry : totals) {
-            out += Printf("%s%s %" PRId64 " s (%.0f%%)", separator, names.Label(entry.first).c_str(), entry.second,
+            out += separator + names.Label(entry.first) +
+                   Printf(" %" PRId64 " s (%.0f%%)", entry.second,
                           100.0 * static_cast<double>(entry.second) / static_cast<double>(rows.size()));
             separator = ", ";
         }
