@@ -261,6 +261,9 @@ class Forms(unittest.TestCase):
         for name in NAMES.split(","):
             self.assertIn(f">{name}</text>", svg)
         self.assertNotIn(">class 1<", svg)
+        long_name = "a" * 700  # longer than any line buffer
+        out = run("analyze", "--class-names", f"{long_name},{long_name}b,{long_name}c", A).stdout.decode()
+        self.assertIn(f"total: {long_name}b 4 s (80%), {long_name}c 1 s (20%)\n", out)
 
 
 class Refusals(unittest.TestCase):
