@@ -65,6 +65,7 @@ struct PyResultFile {
 struct FileOutcome {
     std::vector<harkwave_second> seconds;
     std::vector<harkwave_call> calls;
+    std::vector<RunRecord> runs;
     std::vector<SegmentData> store;
     InputDescription description;
     uint64_t bytes = 0;
@@ -180,6 +181,7 @@ FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options,
     std::vector<Segment> store = recorder.Store();
     CollectedReport report = CollectReport(store);
     outcome.calls = CallsOf(report.calls);
+    outcome.runs = RunsOfReport(report.calls, report.records);
     outcome.store = StoreData(store);
     return outcome;
 }
@@ -230,7 +232,7 @@ PyAnalysis Analyze(const py::object& pathObject, bool smooth, const py::object& 
     result.name = DisplayName(path);
     result.seconds = RecordArray(outcome.seconds);
     result.calls = RecordArray(outcome.calls);
-    result.segments = RecordArray(RunsOfCalls(outcome.calls));
+    result.segments = RecordArray(outcome.runs);
     result.store = StoreToPython(outcome.store);
     result.format = FormatToPython(result.name, outcome.description);
     const PcmFormat& analysed = outcome.description.analysed;
@@ -243,6 +245,7 @@ PyAnalysis Analyze(const py::object& pathObject, bool smooth, const py::object& 
 PyResultFile LoadResult(const py::object& pathObject) {
     const std::string path = PathArgument(pathObject);
     std::vector<harkwave_call> calls;
+    std::vector<RunRecord> runs;
     std::vector<SegmentData> storeData;
     std::vector<std::string> warnings;
     {
@@ -252,12 +255,13 @@ PyResultFile LoadResult(const py::object& pathObject) {
         if (!ReadResultInput(path, store, warnings, error)) throw HarkwaveError(DisplayName(path) + ": " + error);
         CollectedReport report = CollectReport(store);
         calls = CallsOf(report.calls);
+        runs = RunsOfReport(report.calls, report.records);
         storeData = StoreData(store);
     }
     PyResultFile result;
     result.name = DisplayName(path);
     result.calls = RecordArray(calls);
-    result.segments = RecordArray(RunsOfCalls(calls));
+    result.segments = RecordArray(runs);
     result.store = StoreToPython(storeData);
     result.warnings = std::move(warnings);
     return result;
@@ -310,7 +314,7 @@ void BindFileFunctions(py::module_& m) {
         .def_readonly("calls", &PyAnalysis::calls,
                       "The report: one (time, value) per stored second, as `harkwave analyze --csv` prints.")
         .def_readonly("segments", &PyAnalysis::segments,
-                      "The runs of one class (SEGMENT_DTYPE: start, end in seconds, classId, meanConfidence).")
+                      "The runs of one class, as the command line's runs table (SEGMENT_DTYPE: start, end in seconds, classId, confidence: the mean of its seconds').")
         .def_readonly("store", &PyAnalysis::store, "The stored segments, what save_result_file writes.")
         .def_readonly("format", &PyAnalysis::format, "The input's format (InputFormat).")
         .def_readonly("audio_seconds", &PyAnalysis::audioSeconds, "Length of the audio analysed, in seconds.")

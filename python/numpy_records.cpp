@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "input_result.h"
+#include "outputs/report_rows.h"
 #include "reported_seconds.h"
 
 void RegisterRecordTypes() {
@@ -13,21 +15,22 @@ void RegisterRecordTypes() {
     PYBIND11_NUMPY_DTYPE_EX(harkwave_record, class_id, "classId", run_start, "runStart", run_end, "runEnd", run_length,
                             "runLength", confidence, "confidence");
     PYBIND11_NUMPY_DTYPE_EX(harkwave_call, time, "time", value, "value");
-    PYBIND11_NUMPY_DTYPE(RunRecord, start, end, classId, meanConfidence);
+    PYBIND11_NUMPY_DTYPE(RunRecord, start, end, classId, confidence);
 }
 
 
-std::vector<RunRecord> RunsOfCalls(const std::vector<harkwave_call>& calls) {
-    std::vector<ReportedSecond> seconds;
-    seconds.reserve(calls.size());
-    for (const harkwave_call& c : calls) seconds.push_back(ReportedSecond{c.time, c.value});
+std::vector<RunRecord> RunsOfReport(const std::vector<ReportedSecond>& calls, const std::vector<SecondResult>& records) {
+    InputResult input;
+    input.calls = calls;
+    input.reportedSeconds = records;
     std::vector<RunRecord> runs;
-    for (const ClassRun& run : GroupRuns(seconds)) {
+    const double unitsPerSecond = static_cast<double>(kUnitsPerSecond);
+    for (const ReportRun& run : ReportRuns(ReportRows(input))) {
         RunRecord r;
-        r.start = static_cast<double>(run.startTime) / static_cast<double>(kUnitsPerSecond);
-        r.end = static_cast<double>(run.startTime + run.seconds * kUnitsPerSecond) / static_cast<double>(kUnitsPerSecond);
+        r.start = static_cast<double>(run.start) / unitsPerSecond;
+        r.end = static_cast<double>(run.end) / unitsPerSecond;
         r.classId = run.classId;
-        r.meanConfidence = run.meanConfidence;
+        r.confidence = run.meanConfidence;
         runs.push_back(r);
     }
     return runs;

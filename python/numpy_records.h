@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "harkwave/analysis.h"
+#include "harkwave/second_result.h"
+#include "reported_seconds.h"
 
-// A run of calls of one class, second after second: what people read.
+// A run of calls of one class, second after second, as the command line's
+// runs table and JSON give it.
 struct RunRecord {
     double start = 0.0;  // seconds
     double end = 0.0;    // seconds, exclusive
     int32_t classId = 0;
     int32_t reserved = 0;
-    double meanConfidence = 0.0;
+    double confidence = 0.0;  // the mean of its stored seconds' confidences
 };
 
 // Registers the dtypes; call once when the module loads.
@@ -31,7 +34,7 @@ pybind11::array_t<Record> RecordArray(const std::vector<Record>& records) {
     return array;
 }
 
-// The runs of a report's calls, as the command line's summary groups them.
-std::vector<RunRecord> RunsOfCalls(const std::vector<harkwave_call>& calls);
+// The runs of a report: its calls and the stored second behind each.
+std::vector<RunRecord> RunsOfReport(const std::vector<ReportedSecond>& calls, const std::vector<SecondResult>& records);
 
 #endif

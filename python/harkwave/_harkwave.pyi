@@ -18,7 +18,8 @@ RECORD_DTYPE: np.dtype
 CALL_DTYPE: np.dtype
 """time (int64, 100 ns units), value (int32)."""
 SEGMENT_DTYPE: np.dtype
-"""start, end (float64 seconds), classId (int32), meanConfidence (float64)."""
+"""start, end (float64 seconds), classId (int32), confidence (float64, the mean of the
+run's stored confidences): the command line's runs table."""
 UNITS_PER_SECOND: int
 MAX_SEGMENT_SECONDS: int
 __version__: str

@@ -1,6 +1,7 @@
 """Every number equals the command line's, on the conformance signals and on
 a signal made here, whichever way the audio reaches the module."""
 
+import json
 import subprocess
 
 import numpy as np
@@ -101,6 +102,12 @@ def test_a_signal_made_here_matches_the_command_line(tmp_path, cli, rate):
         report = subprocess.run(args, check=True, capture_output=True, text=True).stdout
         (tmp_path / "report.csv").write_text(report)
         check_calls_equal_report_csv(analysis.calls, tmp_path / "report.csv")
+        # The runs are the JSON document's.
+        args = [cli, "analyze", "--json"] + (["--smooth"] if smooth else []) + [str(wav)]
+        document = json.loads(subprocess.run(args, check=True, capture_output=True, text=True).stdout)
+        runs = [(r["start"], r["end"], r["classId"], r["confidence"]) for r in document["files"][0]["runs"]]
+        assert len(runs) > 1
+        assert [tuple(r) for r in analysis.segments.tolist()] == runs
 
 
 def test_raw_input_is_read_as_the_command_line_reads_it(tmp_path):
