@@ -10,6 +10,7 @@
 
 #include "analysis/audio_analyzer.h"
 #include "filter/audio_analysis_input_pin.h"
+#include "harkwave_results.h"
 #include "test_support.h"
 
 namespace {
@@ -78,6 +79,29 @@ TEST_F(AllocationFailureTest, WithoutAnAnalyzer) {
     EXPECT_EQ(filter.control->SetName(L"still named"), S_OK);
     EXPECT_EQ(filter.control->GetName(name), S_OK);
     EXPECT_STREQ(name, L"still named");
+
+    // The automation interface answers as the control interface does.
+    IAudioAnalysisResults* results = nullptr;
+    ASSERT_EQ(filter.base->QueryInterface(__uuidof(IAudioAnalysisResults), reinterpret_cast<void**>(&results)), S_OK);
+    LONG count = 5;
+    EXPECT_EQ(results->GetSecondCount(&count), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(results->GetSegmentCount(&count), E_FAIL);
+    LONG l = 0;
+    double d = 0;
+    EXPECT_EQ(results->GetSecond(0, &l, &d, &l, &l, &l), E_FAIL);
+    EXPECT_EQ(results->GetSegment(0, &a, &b, &l), E_FAIL);
+    EXPECT_EQ(results->GetSegmentSecond(0, 0, &l, &d, &l, &l, &l), E_FAIL);
+    EXPECT_EQ(results->GetTimeRange(&a, &b), E_FAIL);
+    EXPECT_EQ(results->GetLastSampleTime(&t), S_OK);
+    SAFEARRAY* times = nullptr;
+    SAFEARRAY* values = nullptr;
+    EXPECT_EQ(results->GetReport(&times, &values), S_OK);  // as ReportResults: nothing reported
+    ASSERT_NE(times, nullptr);
+    EXPECT_EQ(times->rgsabound[0].cElements, 0u);
+    SafeArrayDestroy(times);
+    SafeArrayDestroy(values);
+    results->Release();
 }
 
 TEST_F(AllocationFailureTest, WithoutAPin) {
