@@ -19,7 +19,9 @@
 #include "results/report_segments.h"
 #include "results/result_file_reader.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -113,8 +115,15 @@ TEST(TextForms, JsonStringsAreValidUtf8Always) {
         {"cut \xe2\x82", "\"cut \\ufffd\\ufffd\""},
         {std::string("nul\0byte", 8), "\"nul\\u0000byte\""},
     };
+#ifdef _WIN32
+    // Narrow names are in the code page there, and come out as UTF-8.
+    if (GetACP() != 1252) GTEST_SKIP() << "code page " << GetACP();
+    EXPECT_EQ(JsonString("caf\xe9.wav"), "\"caf\xc3\xa9.wav\"");
+    EXPECT_EQ(ValidUtf8("caf\xe9"), "caf\xc3\xa9");
+#else
     for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
     EXPECT_EQ(ValidUtf8("caf\xe9"), "caf\xef\xbf\xbd");
+#endif
 }
 
 TEST(TextForms, CsvFieldsAndExactSeconds) {
@@ -187,7 +196,7 @@ TEST(FeatureTable, OneHeaderAndAFileColumnForSeveralInputs) {
     EXPECT_EQ(json, "{\"files\":[]}\n");
 }
 
-// Every form gives the same text whether it leaves in small chunks or whole.
+// Every form gives the same text whether it leaves in inChunks chunks or whole.
 TEST(ReportForms, ChunkedTextEqualsTheWholeText) {
     std::vector<Segment> store = {MakeSegment(3, {Record(0, 2, 1, 0.5), Record(0, 2, 1, 1.0), Record(2, 3, 3, 0.75)})};
     for (int k = 0; k < 200; ++k) store[0].results.push_back(Record(3 + k, 4 + k, 1 + k % 3, 0.01 * (k % 100)));
@@ -203,14 +212,14 @@ TEST(ReportForms, ChunkedTextEqualsTheWholeText) {
     options.severalInputs = true;
     for (ReportForm form : {ReportForm::kSummary, ReportForm::kCsv, ReportForm::kSeconds, ReportForm::kRuns,
                             ReportForm::kRttm, ReportForm::kTextGrid, ReportForm::kJson, ReportForm::kJsonl}) {
-        TextOut whole;
+        ChunkedText whole;
         std::string chunked;
         size_t chunks = 0;
-        TextOut small([&](const std::string& piece) {
+        ChunkedText inChunks([&](const std::string& piece) {
             chunked += piece;
             ++chunks;
         }, 7);
-        for (TextOut* out : {&whole, &small}) {
+        for (ChunkedText* out : {&whole, &inChunks}) {
             std::unique_ptr<FormWriter> writer = MakeFormWriter(form, options);
             writer->Begin(*out);
             writer->Add(input, *out);

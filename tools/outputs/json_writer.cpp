@@ -13,7 +13,7 @@
 
 namespace {
 
-void AppendFormat(const InputDescription& d, TextOut& out) {
+void AppendFormat(const InputDescription& d, ChunkedText& out) {
     out += ",\"format\":{\"container\":" + JsonString(d.container) + ",\"codec\":" + JsonString(d.codec) +
            ",\"sampleRate\":" + std::to_string(d.sampleRate) + ",\"channels\":" + std::to_string(d.channels) +
            ",\"sampleFormat\":" + (d.sampleFormat.empty() ? std::string("null") : JsonString(d.sampleFormat)) + "}";
@@ -26,7 +26,7 @@ void AppendFormat(const InputDescription& d, TextOut& out) {
     }
 }
 
-void AppendInputObject(const InputResult& input, const ClassNames& names, TextOut& out) {
+void AppendInputObject(const InputResult& input, const ClassNames& names, ChunkedText& out) {
     out += "{\"file\":" + JsonString(input.name);
     if (input.fromAudio) {
         AppendFormat(input.source, out);
@@ -66,18 +66,18 @@ void AppendInputObject(const InputResult& input, const ClassNames& names, TextOu
 class JsonWriter final : public FormWriter {
 public:
     JsonWriter(const FormOptions& options, bool oneLineEach) : names(options.names), lines(oneLineEach) {}
-    void Begin(TextOut& out) override {
+    void Begin(ChunkedText& out) override {
         if (lines) return;
         out += "{\"classNames\":[" + JsonString(names.Name(1)) + "," + JsonString(names.Name(2)) + "," +
                JsonString(names.Name(3)) + "],\"files\":[\n";
     }
-    void Add(const InputResult& input, TextOut& out) override {
+    void Add(const InputResult& input, ChunkedText& out) override {
         if (!lines && count > 0) out += ",\n";
         AppendInputObject(input, names, out);
         if (lines) out += "\n";
         ++count;
     }
-    void End(TextOut& out) override {
+    void End(ChunkedText& out) override {
         if (!lines) out += count > 0 ? "\n]}\n" : "]}\n";
     }
 

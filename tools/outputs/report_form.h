@@ -11,7 +11,7 @@
 
 #include "input_result.h"
 #include "outputs/class_names.h"
-#include "outputs/text_out.h"
+#include "outputs/chunked_text.h"
 
 enum class ReportForm {
     kSummary,   // for people
@@ -36,9 +36,9 @@ struct FormOptions {
 class FormWriter {
 public:
     virtual ~FormWriter() = default;
-    virtual void Begin(TextOut& out) { (void)out; }
-    virtual void Add(const InputResult& input, TextOut& out) = 0;
-    virtual void End(TextOut& out) { (void)out; }
+    virtual void Begin(ChunkedText& out) { (void)out; }
+    virtual void Add(const InputResult& input, ChunkedText& out) = 0;
+    virtual void End(ChunkedText& out) { (void)out; }
 };
 
 std::unique_ptr<FormWriter> MakeFormWriter(ReportForm form, const FormOptions& options);

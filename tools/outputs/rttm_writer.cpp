@@ -21,7 +21,7 @@ std::string Token(const std::string& text) {
 class RttmWriter final : public FormWriter {
 public:
     explicit RttmWriter(const FormOptions& options) : names(options.names) {}
-    void Add(const InputResult& input, TextOut& out) override {
+    void Add(const InputResult& input, ChunkedText& out) override {
         const std::string file = Token(input.name);
         for (const ReportRun& run : ReportRuns(ReportRows(input))) {
             out += "SEGMENT " + file + " 1 " + DecimalSeconds(run.start) + " " + DecimalSeconds(run.end - run.start) +

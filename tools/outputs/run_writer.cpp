@@ -111,7 +111,7 @@ bool RunWriter::FormatKind(OutputKind kind, const InputResult& input, std::strin
         case OutputKind::kTextGrid: table = ReportForm::kTextGrid; break;
         case OutputKind::kJson: table = ReportForm::kJson; break;
     }
-    TextOut held;
+    ChunkedText held;
     std::unique_ptr<FormWriter> writer = MakeFormWriter(table, single);
     writer->Begin(held);
     writer->Add(input, held);
@@ -138,7 +138,7 @@ bool RunWriter::Emit(OutputKind kind, const std::string& path, const InputResult
     if (ok) {
         FormOptions single = options.formOptions;
         single.severalInputs = false;
-        TextOut text([&file, &ok](const std::string& chunk) { ok = file.Write(chunk) && ok; });
+        ChunkedText text([&file, &ok](const std::string& chunk) { ok = file.Write(chunk) && ok; });
         std::unique_ptr<FormWriter> writer = MakeFormWriter(*table, single);
         writer->Begin(text);
         writer->Add(input, text);
@@ -152,7 +152,7 @@ bool RunWriter::Emit(OutputKind kind, const std::string& path, const InputResult
 
 bool RunWriter::Write(const InputResult& input) {
     if (options.formOnStandardOutput) {
-        TextOut text([this](const std::string& chunk) { Send(chunk); });
+        ChunkedText text([this](const std::string& chunk) { Send(chunk); });
         if (!begun) form->Begin(text);
         begun = true;
         form->Add(input, text);
@@ -178,7 +178,7 @@ bool RunWriter::WriteKind(OutputKind kind, const std::string& path, const InputR
 
 bool RunWriter::Finish() {
     if (options.formOnStandardOutput) {
-        TextOut text([this](const std::string& chunk) { Send(chunk); });
+        ChunkedText text([this](const std::string& chunk) { Send(chunk); });
         // A JSON document stays valid when no input could be reported.
         if (!begun && IsJson(options.form)) {
             form->Begin(text);

@@ -34,7 +34,7 @@ class SummaryWriter final : public FormWriter {
 public:
     explicit SummaryWriter(const FormOptions& options) : names(options.names) {}
 
-    void Add(const InputResult& input, TextOut& out) override {
+    void Add(const InputResult& input, ChunkedText& out) override {
         const std::vector<ReportRow> rows = ReportRows(input);
         out += TerminalSafe(input.name);  // a name may hold control characters
         if (input.fromAudio) {

@@ -12,8 +12,8 @@ namespace {
 class CallsTable final : public FormWriter {
 public:
     explicit CallsTable(const FormOptions& options) : withFile(options.severalInputs) {}
-    void Begin(TextOut& out) override { out += withFile ? "file,time,value\n" : "time,value\n"; }
-    void Add(const InputResult& input, TextOut& out) override {
+    void Begin(ChunkedText& out) override { out += withFile ? "file,time,value\n" : "time,value\n"; }
+    void Add(const InputResult& input, ChunkedText& out) override {
         const std::string file = withFile ? CsvField(input.name) + "," : std::string();
         char line[64];
         for (const ReportedSecond& call : input.calls) {
@@ -30,8 +30,8 @@ private:
 class SecondsTable final : public FormWriter {
 public:
     explicit SecondsTable(const FormOptions& options) : names(options.names) {}
-    void Begin(TextOut& out) override { out += "file,second,start,end,class,confidence\n"; }
-    void Add(const InputResult& input, TextOut& out) override {
+    void Begin(ChunkedText& out) override { out += "file,second,start,end,class,confidence\n"; }
+    void Add(const InputResult& input, ChunkedText& out) override {
         const std::string file = CsvField(input.name);
         for (const ReportRow& row : ReportRows(input)) {
             out += file + "," + std::to_string(row.time / kUnitsPerSecond) + "," + DecimalSeconds(row.time) + "," +
@@ -47,8 +47,8 @@ private:
 class RunsTable final : public FormWriter {
 public:
     explicit RunsTable(const FormOptions& options) : names(options.names) {}
-    void Begin(TextOut& out) override { out += "file,start,end,class,confidence\n"; }
-    void Add(const InputResult& input, TextOut& out) override {
+    void Begin(ChunkedText& out) override { out += "file,start,end,class,confidence\n"; }
+    void Add(const InputResult& input, ChunkedText& out) override {
         const std::string file = CsvField(input.name);
         for (const ReportRun& run : ReportRuns(ReportRows(input))) {
             out += file + "," + DecimalSeconds(run.start) + "," + DecimalSeconds(run.end) + "," +

@@ -4,7 +4,32 @@
 #include <cmath>
 #include <cstdio>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+// Narrow text on Windows (file names, arguments) is in the system's code
+// page; the outputs are UTF-8. Elsewhere names are bytes, taken as UTF-8.
+std::string SystemTextAsUtf8(const std::string& text) {
+#ifdef _WIN32
+    bool ascii = true;
+    for (unsigned char c : text) ascii = ascii && c < 0x80;
+    if (ascii || GetACP() == CP_UTF8) return text;
+    const int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (wide <= 0) return text;
+    std::wstring utf16(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &utf16[0], wide);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return text;
+    std::string utf8(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &utf8[0], bytes, nullptr, nullptr);
+    return utf8;
+#else
+    return text;
+#endif
+}
 
 // Length of the valid UTF-8 sequence at text[i], 0 when there is none
 // (overlong forms, surrogates and code points above U+10FFFF are invalid).
@@ -41,7 +66,8 @@ const char kReplacement[] = "\xEF\xBF\xBD";
 
 }  // namespace
 
-std::string ValidUtf8(const std::string& text) {
+std::string ValidUtf8(const std::string& original) {
+    const std::string text = SystemTextAsUtf8(original);
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -57,7 +83,8 @@ std::string ValidUtf8(const std::string& text) {
     return out;
 }
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(const std::string& original) {
+    const std::string text = SystemTextAsUtf8(original);
     std::string out = "\"";
     for (size_t i = 0; i < text.size();) {
         const size_t length = Utf8SequenceLength(text, i);

@@ -8,6 +8,7 @@
 
 // The text with every byte that is not part of a valid UTF-8 sequence
 // replaced by U+FFFD, so that a file name in any encoding gives valid text.
+// On Windows the text is first taken from the system's code page to UTF-8.
 std::string ValidUtf8(const std::string& text);
 // A quoted JSON string of ValidUtf8(text): quote, backslash and control
 // characters escaped, U+FFFD written as \ufffd so the replacement shows.

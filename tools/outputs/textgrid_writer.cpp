@@ -41,7 +41,7 @@ class TextGridWriter final : public FormWriter {
 public:
     explicit TextGridWriter(const FormOptions& options) : names(options.names) {}
 
-    void Add(const InputResult& input, TextOut&) override {
+    void Add(const InputResult& input, ChunkedText&) override {
         Tier tier;
         tier.name = input.name;
         for (const ReportRun& run : ReportRuns(ReportRows(input))) {
@@ -61,7 +61,7 @@ public:
         tiers.push_back(std::move(tier));
     }
 
-    void End(TextOut& out) override {
+    void End(ChunkedText& out) override {
         if (xmax <= xmin) xmax = xmin + 1;  // a grid may not be empty
         out += "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\n";
         out += "xmin = " + ShortestDouble(xmin) + " \nxmax = " + ShortestDouble(xmax) + " \n";

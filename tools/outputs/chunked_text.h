@@ -2,24 +2,24 @@
 // a sink, whatever is held goes to it once it passes a chunk's size, so a
 // long input's table never sits in memory whole. Without a sink it keeps
 // everything (Text()).
-#ifndef HARKWAVE_TOOLS_OUTPUTS_TEXT_OUT_H
-#define HARKWAVE_TOOLS_OUTPUTS_TEXT_OUT_H
+#ifndef HARKWAVE_TOOLS_OUTPUTS_CHUNKED_TEXT_H
+#define HARKWAVE_TOOLS_OUTPUTS_CHUNKED_TEXT_H
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
 
-class TextOut {
+class ChunkedText {
 public:
     using Sink = std::function<void(const std::string&)>;
 
-    TextOut() = default;
-    explicit TextOut(Sink to, size_t chunkSize = 1 << 16) : sink(std::move(to)), chunk(chunkSize) {}
+    ChunkedText() = default;
+    explicit ChunkedText(Sink to, size_t chunkSize = 1 << 16) : sink(std::move(to)), chunk(chunkSize) {}
 
-    TextOut& operator+=(const std::string& piece) { return Append(piece.data(), piece.size()); }
-    TextOut& operator+=(const char* piece) { return Append(piece, std::char_traits<char>::length(piece)); }
-    TextOut& operator+=(char c) { return Append(&c, 1); }
+    ChunkedText& operator+=(const std::string& piece) { return Append(piece.data(), piece.size()); }
+    ChunkedText& operator+=(const char* piece) { return Append(piece, std::char_traits<char>::length(piece)); }
+    ChunkedText& operator+=(char c) { return Append(&c, 1); }
 
     // Hands what is held to the sink (nothing happens without one).
     void Flush() {
@@ -30,7 +30,7 @@ public:
     const std::string& Text() const { return held; }
 
 private:
-    TextOut& Append(const char* data, size_t size) {
+    ChunkedText& Append(const char* data, size_t size) {
         held.append(data, size);
         if (sink && held.size() >= chunk) Flush();
         return *this;
