@@ -1,15 +1,33 @@
 # Runs harkwave-host.exe --csv on one input under Wine and checks its exit
 # status, what it says on standard error and what it prints.
-#   cmake -DWINE_RUN=... -DHOST=... -DINPUT=x.wav -DSTATUS=0|1 [-DMESSAGE=regex]
-#         [-DNO_MESSAGE=ON] [-DROWS=n [-DLAST_TIME=t] | -DSOME_ROWS=ON] -P host_input.cmake
+#   cmake -DWINE_RUN=... -DHOST=... -DINPUT=x.wav [-DOPTIONS=a,b] -DSTATUS=0|1
+#         [-DMESSAGE=regex] [-DNO_MESSAGE=ON] [-DROWS=n [-DLAST_TIME=t] | -DSOME_ROWS=ON]
+#         -P host_input.cmake
+# STATUS=complete-or-shortened: either exit 0 with ROWS rows and no message, or
+# exit 1 with fewer rows and a message matching MESSAGE (never a short success).
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "/" "\\" windows_file "Z:${INPUT}")
-execute_process(COMMAND ${WINE_RUN} ${HOST} --csv ${windows_file}
+string(REPLACE "," ";" options "${OPTIONS}")
+execute_process(COMMAND ${WINE_RUN} ${HOST} --csv ${options} ${windows_file}
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
 # Only the host's own lines: Wine and its GStreamer speak on standard error too.
 string(REGEX MATCHALL "harkwave-host:[^\n]*" said "${errors}")
 list(JOIN said "\n" said)
 set(what "harkwave-host --csv ${INPUT} exited with ${status}, said\n${said}\nand printed\n${output}")
+if(STATUS STREQUAL "complete-or-shortened")
+  string(REGEX MATCHALL "\n[0-9]+,[0-9]+" rows "${output}")
+  list(LENGTH rows count)
+  if(status EQUAL 0 AND count EQUAL ROWS AND said STREQUAL "")
+    message(STATUS "complete: ${count} rows")
+  elseif(status EQUAL 1 AND count LESS ROWS AND said MATCHES "${MESSAGE}")
+    message(STATUS "shortened to ${count} of ${ROWS} rows, and said so: ${said}")
+  else()
+    string(SUBSTRING "${output}" 0 2000 output)
+    message(FATAL_ERROR "neither complete (${ROWS} rows) nor a shortened run that fails: exit ${status}, "
+                        "${count} rows, said\n${said}")
+  endif()
+  return()
+endif()
 if(NOT status EQUAL STATUS)
   message(FATAL_ERROR "expected exit status ${STATUS}: ${what}")
 endif()

@@ -90,6 +90,7 @@ int Fail(const char* what, HRESULT hr) {
 struct FileAudio {
     bool refused = false;  // a WAV file that yields no audio
     bool pcm16Wav = false;  // 16-bit PCM WAV or RF64: our own source reads it
+    LONGLONG duration = 0;  // of a WAV file's data by its header, 0 when not known
     std::string encoding;  // DescribeEncoding's words, or the kind of a file that is not WAV
 };
 
@@ -117,9 +118,22 @@ FileAudio ExamineFile(const wchar_t* file) {
     FileByteSource source(stream);
     WavReader reader(source);
     const WavStatus status = reader.ReadHeader();
+    const int64_t dataStart = _ftelli64(stream);
+    uint64_t fileSize = 0;
+    source.Size(&fileSize);
     std::fclose(stream);
     if (status == WavStatus::kOk) {
         const WavFormat& format = reader.Format();
+        // The data runs to its declared end or to the end of the file.
+        const uint64_t available = dataStart >= 0 && fileSize > static_cast<uint64_t>(dataStart)
+                                       ? fileSize - static_cast<uint64_t>(dataStart) : 0;
+        const uint64_t bytes = reader.DataSizeKnown() && reader.DeclaredDataSize() < available
+                                   ? reader.DeclaredDataSize() : available;
+        if (format.blockAlign > 0 && format.sampleRate > 0) {
+            const uint64_t frames = bytes / format.blockAlign;
+            audio.duration = static_cast<LONGLONG>(frames / format.sampleRate * 10000000 +
+                                                   frames % format.sampleRate * 10000000 / format.sampleRate);
+        }
         audio.encoding = DescribeEncoding(format.encoding, format.validBits, format.sampleRate, format.channels);
         audio.pcm16Wav = format.encoding == kWaveFormatPcm && format.validBits == 16 && format.bitsPerSample == 16;
     } else if (status != WavStatus::kNotWav) {
@@ -254,13 +268,27 @@ int Analyse(const wchar_t* file, const FileAudio& audio, bool systemSource, bool
     media->Stop();
     if (FAILED(hr) || code != EC_COMPLETE) return Fail("playing the file", FAILED(hr) ? hr : E_FAIL);
 
+    // A parser that stops early still ends the stream: the results are then
+    // reported, but not as a success. (Under Wine the system's WAVE parser
+    // delivers nothing past the first 2 GiB of data.) Decoders may round the
+    // end by a little, hence the margin of a second or half a percent.
+    // The file's own header says how long it is, where the parser may not.
+    REFERENCE_TIME reached = 0;
+    control->GetLastSampleTime(&reached);
+    const LONGLONG expected = audio.duration > duration ? audio.duration : duration;
+    const LONGLONG margin = expected / 200 > 10000000 ? expected / 200 : 10000000;
+    const bool shortened = expected - reached > margin;
+    if (shortened)
+        std::fprintf(stderr, "harkwave-host: %ls: the graph delivered only %.1f s of the file's %.1f s of audio\n",
+                     file, static_cast<double>(reached) / 1e7, static_cast<double>(expected) / 1e7);
+
     control->CommitSegment();
     control->ResetAnalysis();
     if (csv) std::printf("time,value\n");
     hr = control->ReportResults();
     if (FAILED(hr)) return Fail("reporting the results", hr);
     std::fflush(stdout);
-    return 0;
+    return shortened ? 1 : 0;
 }
 
 }  // namespace
