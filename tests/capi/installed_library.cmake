@@ -1,6 +1,7 @@
 # Installs the C library's component into PREFIX, then builds and runs a C
-# program against it with nothing but pkg-config's flags, shared and static.
-#   -DBUILD_DIR -DPREFIX -DPKG_CONFIG -DCC -DSOURCE -DSIGNALS
+# program against it with nothing but pkg-config's flags, and again through
+# CMake's find_package, shared and static.
+#   -DBUILD_DIR -DPREFIX -DPKG_CONFIG -DCC -DSOURCE -DSIGNALS -DVERSION
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} --component libharkwave
                 RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -57,4 +58,34 @@ foreach(form shared static)
     message(FATAL_ERROR "the ${form} program's output differs from ${expected_file}:\n${output}")
   endif()
 endforeach()
-message(STATUS "installed library: header, pkg-config file, shared and static forms work")
+
+# The same program through find_package(harkwave), shared and static.
+set(consumer ${PREFIX}/consumer)
+file(MAKE_DIRECTORY ${consumer})
+file(WRITE ${consumer}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(consumer C)
+find_package(harkwave ${VERSION} REQUIRED)
+add_executable(classify-shared ${SOURCE})
+target_link_libraries(classify-shared PRIVATE harkwave::harkwave)
+add_executable(classify-static ${SOURCE})
+target_link_libraries(classify-static PRIVATE harkwave::harkwave_static)
+")
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer} -B ${consumer}/build -DCMAKE_PREFIX_PATH=${PREFIX}
+                        -DCMAKE_C_COMPILER=${CC}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${consumer}/build RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "find_package(harkwave) and building against it failed:\n${out}\n${err}")
+endif()
+foreach(form shared static)
+  execute_process(COMMAND tail -c +45 ${SIGNALS}/music-44100-stereo.wav
+                  COMMAND ${consumer}/build/classify-${form} 44100 2
+                  OUTPUT_VARIABLE output RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT output STREQUAL expected)
+    message(FATAL_ERROR "the ${form} program built through find_package differs from ${expected_file}")
+  endif()
+endforeach()
+message(STATUS "installed library: header, pkg-config file, CMake package, shared and static forms work")
