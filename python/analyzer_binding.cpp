@@ -141,7 +141,8 @@ runEnd, runLength, confidence).)")
              [](const PySegment& a, const PySegment& b) {
                  return a.startSecond == b.startSecond && a.stopSecond == b.stopSecond &&
                         py::module_::import("numpy").attr("array_equal")(a.records, b.records).cast<bool>();
-             })
+             },
+             py::is_operator())
         .def("__repr__", [](const PySegment& s) {
             return "Segment(" + std::to_string(s.startSecond) + ", " + std::to_string(s.stopSecond) + ", " +
                    std::to_string(s.records.size()) + " records)";

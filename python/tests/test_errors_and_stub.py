@@ -108,6 +108,9 @@ def test_an_analyzer_saves_and_loads_its_store(tmp_path):
     with pytest.raises(harkwave.Error, match="cannot open the result file"):
         other.load_result_file(tmp_path / "missing.txt")
     assert other.store() == []  # a file that cannot be opened empties the store
+    segment = harkwave.Segment(0, 1, [(1, 0, 1, 1, 0.5)])
+    assert segment == harkwave.Segment(0, 1, [(1, 0, 1, 1, 0.5)])
+    assert segment != harkwave.Segment(0, 1, [(1, 0, 1, 1, 0.25)]) and segment != "text"
 
 
 def stub_members():
