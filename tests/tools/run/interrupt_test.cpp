@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -35,7 +38,7 @@ std::string Scratch(const std::string& name) {
 // A started harkwave with a pipe on standard input and standard output.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& args) {
+    explicit Child(const std::vector<std::string>& args) : errorsPath_(Scratch("stderr")) {
         int in[2];
         int out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -44,7 +47,7 @@ public:
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-            int err = open(Scratch("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (err >= 0) dup2(err, 2);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(HARKWAVE_PROGRAM));
@@ -59,7 +62,33 @@ public:
         output_ = out[0];
         close(out[1]);
     }
+    // Standard input from another program (its standard output), instead
+    // of from this test.
+    bool FeedFrom(const std::vector<std::string>& writer) {
+        writer_ = fork();
+        if (writer_ == 0) {
+            dup2(input_, 1);
+            int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) dup2(quiet, 2);
+            close(input_);
+            close(output_);
+            close(pipeReadEnd_);
+            std::vector<char*> argv;
+            for (const std::string& a : writer) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(input_);
+        input_ = -1;
+        return writer_ > 0;
+    }
+
     ~Child() {
+        if (writer_ > 0) {
+            kill(writer_, SIGKILL);
+            waitpid(writer_, nullptr, 0);
+        }
         if (input_ >= 0) close(input_);
         if (output_ >= 0) close(output_);
         if (pipeReadEnd_ >= 0) close(pipeReadEnd_);
@@ -67,6 +96,7 @@ public:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+        std::remove(errorsPath_.c_str());
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -106,6 +136,9 @@ public:
         return text_;
     }
 
+    // What harkwave wrote on standard error.
+    std::string Errors() const;
+
     int Wait() {
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -114,7 +147,9 @@ public:
     }
 
 private:
+    std::string errorsPath_;  // made before the fork: the child writes where the parent reads
     pid_t pid_ = -1;
+    pid_t writer_ = -1;
     int input_ = -1;
     int output_ = -1;
     int pipeReadEnd_ = -1;
@@ -131,6 +166,8 @@ std::string ReadFile(const std::string& path) {
     std::fclose(f);
     return text;
 }
+
+std::string Child::Errors() const { return ReadFile(errorsPath_); }
 
 // What harkwave reports for exactly these bytes, from a file.
 std::string ReportOf(const std::vector<unsigned char>& pcm, size_t size) {
@@ -166,7 +203,7 @@ TEST_P(InterruptThreads, FirstInterruptReportsEverySecondRead) {
     child.Interrupt();
     EXPECT_EQ(child.ReadOutput(), expected);
     EXPECT_EQ(child.Wait(), 130);
-    const std::string err = ReadFile(Scratch("stderr"));
+    const std::string err = child.Errors();
     EXPECT_NE(err.find("(standard input): interrupted after 5.50 s of audio"), std::string::npos) << err;
 }
 
@@ -203,9 +240,45 @@ TEST(Interrupt, InputsNotStartedAreLeftOut) {
     child.Interrupt();
     EXPECT_EQ(child.ReadOutput(), expected);
     EXPECT_EQ(child.Wait(), 130);
-    const std::string err = ReadFile(Scratch("stderr"));
+    const std::string err = child.Errors();
     EXPECT_NE(err.find("harkwave: interrupted; 1 input not analysed"), std::string::npos) << err;
     std::remove(firstPath.c_str());
+}
+
+TEST(Interrupt, FfmpegInRealTimeGivesTheSecondsUpToTheInterrupt) {
+    // ffmpeg -re ... -f wav - | harkwave analyze --csv -, Ctrl-C after a while:
+    // the report is that of the seconds that came, as a file of them alone gives.
+    const char* ffmpeg = "/usr/bin/ffmpeg";
+    if (access(ffmpeg, X_OK) != 0) GTEST_SKIP() << "no " << ffmpeg;
+    const std::string sample = std::string(HARKWAVE_SOURCE_DIR) + "/samples/harkwave-sample.wav";
+    Child child({"analyze", "--csv", "-"});
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.FeedFrom({ffmpeg, "-nostdin", "-re", "-i", sample, "-f", "wav", "-"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // a few seconds come in
+    child.Interrupt();
+    const std::string out = child.ReadOutput();
+    ASSERT_EQ(child.Wait(), 130);
+    const std::string err = child.Errors();
+    const std::string::size_type at = err.find("(standard input): interrupted after ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const double seconds = std::stod(err.substr(at + std::strlen("(standard input): interrupted after ")));
+    const int whole = static_cast<int>(seconds);
+    ASSERT_GE(whole, 1) << err;
+    ASSERT_LT(whole, 26) << err;
+
+    // The same seconds cut from the sample by ffmpeg itself, analysed from a file.
+    const std::string cut = Scratch("cut.wav");
+    const std::string command = std::string(ffmpeg) + " -nostdin -loglevel error -y -i '" + sample + "' -t " +
+                                std::to_string(whole) + " '" + cut + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string expected;
+    if (std::FILE* p = popen((std::string(HARKWAVE_PROGRAM) + " analyze --csv '" + cut + "'").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) expected.append(buffer, n);
+        pclose(p);
+    }
+    std::remove(cut.c_str());
+    EXPECT_EQ(out, expected) << err;
 }
 
 TEST(Interrupt, SecondInterruptEndsAtOnce) {
