@@ -156,6 +156,18 @@ TEST(OutputNames, SameStemsClashAndMirroredFoldersDoNot) {
     EXPECT_TRUE(FindStemClashes(two.inputs, counts).empty());
 }
 
+TEST(OutputNames, CaseApartOnlyWhereNamesKeepIt) {
+    std::vector<RunInput> inputs(2);
+    inputs[0].outputStem = "Take.WAV";
+    inputs[1].outputStem = "take.wav";
+#ifdef _WIN32
+    // One file on Windows' file systems.
+    EXPECT_EQ(FindStemClashes(inputs, {}).size(), 1u);
+#else
+    EXPECT_TRUE(FindStemClashes(inputs, {}).empty());
+#endif
+}
+
 TEST(OutputNames, FoldersAreMadeBelowTheOutputFolder) {
     Tree tree;
     std::string error;
