@@ -77,6 +77,13 @@ void SafeFile::Fail(int code) {
 #endif
 }
 
+// The C library's errors (standard output) are errno values on every system.
+void SafeFile::FailWithErrno(int code) {
+    if (failed) return;
+    failed = true;
+    error = std::strerror(code);
+}
+
 void SafeFile::CloseHandle() {
 #ifdef _WIN32
     if (handle) ::CloseHandle(static_cast<HANDLE>(handle));
@@ -212,16 +219,19 @@ bool SafeFile::Open(const std::string& path) {
 }
 
 bool SafeFile::Flush() {
+    if (!Put(buffer.data(), buffer.size())) return false;
+    buffer.clear();
+    return true;
+}
+
+bool SafeFile::Put(const char* p, size_t left) {
     if (failed) return false;
-    const char* p = buffer.data();
-    size_t left = buffer.size();
     if (stream) {
         errno = 0;
         if (left && std::fwrite(p, 1, left, stream) != left) {
-            Fail(errno ? errno : EIO);
+            FailWithErrno(errno ? errno : EIO);
             return false;
         }
-        buffer.clear();
         return true;
     }
     while (left > 0) {
@@ -243,7 +253,6 @@ bool SafeFile::Flush() {
         p += done;
         left -= static_cast<size_t>(done);
     }
-    buffer.clear();
     return true;
 }
 
@@ -252,10 +261,7 @@ bool SafeFile::Write(const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     if (buffer.size() + size > kBufferSize) {
         if (!Flush()) return false;
-        if (size >= kBufferSize) {
-            buffer.assign(bytes, size);
-            return Flush();
-        }
+        if (size >= kBufferSize) return Put(bytes, size);
     }
     buffer.append(bytes, size);
     return true;
@@ -265,8 +271,11 @@ bool SafeFile::Commit() {
     if (!open) return false;
     bool ok = Flush();
     if (stream) {
-        ok = ok && std::fflush(stream) == 0;
-        if (!ok) Fail(errno ? errno : EIO);
+        errno = 0;
+        if (ok && std::fflush(stream) != 0) {
+            FailWithErrno(errno ? errno : EIO);
+            ok = false;
+        }
         stream = nullptr;
         open = false;
         return ok;

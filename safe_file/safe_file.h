@@ -39,7 +39,9 @@ public:
 
 private:
     bool Flush();
-    void Fail(int code);
+    bool Put(const char* data, size_t size);  // straight to the file
+    void Fail(int code);  // errno, or on Windows GetLastError()
+    void FailWithErrno(int code);
     void CloseHandle();
 
     std::string target;  // where the file ends up

@@ -337,6 +337,10 @@ class Refusals(unittest.TestCase):
                 p = subprocess.run([HARKWAVE, *args], stdout=full, stderr=subprocess.PIPE)
             self.assertEqual(p.returncode, 1, args)
             self.assertIn(b"cannot write to standard output: No space left on device", p.stderr, args)
+        with open("/dev/full", "wb") as full:
+            p = subprocess.run([HARKWAVE, "analyze", A, "--save", "-"], stdout=full, stderr=subprocess.PIPE)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn(b"cannot write (standard output): No space left on device", p.stderr)
 
     @posix_only
     def test_a_write_stopped_half_way_leaves_the_old_file_whole(self):
