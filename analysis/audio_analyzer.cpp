@@ -156,9 +156,9 @@ void CAudioAnalyzer::AnalyzeQueuedFrames(int32_t count) {
 }
 
 void CAudioAnalyzer::AnalyzeThroughCompletedSecond() {
-    // At most one second ends among the queued frames: fewer than a batch are queued.
-    const int32_t toComplete = kFramesPerSecond - pool.FrameCount();
-    if (queue.Count() >= toComplete) {
+    // A batch holds more than a second: the queued frames may end two.
+    for (int32_t toComplete = kFramesPerSecond - pool.FrameCount(); queue.Count() >= toComplete;
+         toComplete = kFramesPerSecond - pool.FrameCount()) {
         AnalyzeQueuedFrames(toComplete);
     }
 }

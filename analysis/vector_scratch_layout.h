@@ -12,7 +12,7 @@
 #include <cstdint>
 
 // Frames one batch holds.
-constexpr int32_t kBatchFrames = 32;
+constexpr int32_t kBatchFrames = 64;
 
 // The largest frame length and order the vector steps hold: the exact
 // autocorrelation keeps one energy per 16 samples on the stack, and step 5
@@ -54,9 +54,11 @@ static constexpr std::size_t LpcForwardOffset(int32_t n) { return static_cast<st
 static constexpr std::size_t LpcSlotLength(int32_t n) { return LpcForwardOffset(n) + static_cast<std::size_t>(n) + kLpcTail; }
 static constexpr std::size_t LpcSampleCount(int32_t n) { return kLpcSlots * LpcSlotLength(n); }
 
-// Step 4's products |x| w of every frame, frame after frame.
+// Step 4's products |x| w, frame after frame, for one group of frames whose
+// sums run side by side.
+constexpr int32_t kMagnitudeChains = 8;
 static constexpr std::size_t MagnitudeCount(int32_t n) {
-    return static_cast<std::size_t>(kBatchFrames) * static_cast<std::size_t>(n);
+    return static_cast<std::size_t>(kMagnitudeChains) * static_cast<std::size_t>(n);
 }
 
 // Steps 6 and 7 with the frames side by side: entry k * kBatchFrames + f is

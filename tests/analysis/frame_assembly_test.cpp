@@ -58,23 +58,40 @@ TEST_P(FrameAssembly, AnyCutGivesTheFramesOfTheWholeStream) {
 
 // Frames wait for a full batch across calls, but never past the call whose
 // block completes their second: after every block, exactly the seconds its
-// bytes complete are there, and they are the reference's.
+// bytes complete are there, and they are the reference's, also when one block
+// completes two seconds.
 TEST_P(FrameAssembly, EverySecondIsReadyWhenItsBlockReturns) {
-    const auto pcm = Stream(3.3, 5);
+    const auto pcm = Stream(5.3, 5);
     const StreamResults reference = ReferenceResults(pcm, InputFramesPerFrame(), Channels());
-    const size_t secondBytes = static_cast<size_t>(InputFrameBytes() * InputFramesPerFrame()) * kFramesPerSecond;
-    CAudioAnalyzer analyzer;
-    analyzer.Configure(InputFramesPerFrame(), Channels());
+    const size_t frameBytes = static_cast<size_t>(InputFrameBytes() * InputFramesPerFrame());
+    const size_t secondBytes = frameBytes * kFramesPerSecond;
     std::mt19937 random(11);
-    for (size_t pos = 0; pos < pcm.size();) {
-        const size_t size = std::min<size_t>(std::uniform_int_distribution<size_t>(1, 6000)(random), pcm.size() - pos);
-        const std::vector<unsigned char> block(pcm.begin() + static_cast<std::ptrdiff_t>(pos),
-                                               pcm.begin() + static_cast<std::ptrdiff_t>(pos + size));
-        analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(block.data()), static_cast<int64_t>(size));
-        pos += size;
-        const size_t seconds = pos / secondBytes;
-        ASSERT_EQ(analyzer.SecondResults().size(), seconds) << "after " << pos << " bytes";
-        for (size_t i = 0; i < seconds; ++i) EXPECT_EQ(analyzer.SecondResults()[i], reference.seconds[i]);
+    std::vector<std::vector<size_t>> cuts = {
+        // 80, 48 and 122 frames: the third call's queue, after a full batch of
+        // 64, holds the end of one second and all of the next.
+        {80 * frameBytes, 48 * frameBytes, 122 * frameBytes}};
+    for (int plan = 0; plan < 3; ++plan) {
+        // Mostly small blocks, now and then one that ends several seconds.
+        std::vector<size_t> sizes;
+        for (size_t total = 0; total < pcm.size(); total += sizes.back()) {
+            const size_t most = random() % 3 == 0 ? 5 * secondBytes / 2 : 6000;
+            sizes.push_back(std::uniform_int_distribution<size_t>(1, most)(random));
+        }
+        cuts.push_back(sizes);
+    }
+    for (size_t c = 0; c < cuts.size(); ++c) {
+        CAudioAnalyzer analyzer;
+        analyzer.Configure(InputFramesPerFrame(), Channels());
+        for (size_t pos = 0, b = 0; pos < pcm.size(); ++b) {
+            const size_t size = b < cuts[c].size() ? std::min(cuts[c][b], pcm.size() - pos) : pcm.size() - pos;
+            const std::vector<unsigned char> block(pcm.begin() + static_cast<std::ptrdiff_t>(pos),
+                                                   pcm.begin() + static_cast<std::ptrdiff_t>(pos + size));
+            analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(block.data()), static_cast<int64_t>(size));
+            pos += size;
+            const size_t seconds = pos / secondBytes;
+            ASSERT_EQ(analyzer.SecondResults().size(), seconds) << "cut " << c << " after " << pos << " bytes";
+            for (size_t i = 0; i < seconds; ++i) EXPECT_EQ(analyzer.SecondResults()[i], reference.seconds[i]);
+        }
     }
 }
 
