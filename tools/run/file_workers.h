@@ -13,7 +13,7 @@
 struct FileWorkOptions {
     size_t count = 0;
     unsigned workers = 1;  // 1: everything on the calling thread, one input after the other
-    size_t window = 1;     // at least `workers`
+    size_t window = 1;     // a smaller one than `workers` is taken as `workers`
     // Polled before an input starts: once true, no further input starts.
     std::function<bool()> stop;
 };

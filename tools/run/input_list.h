@@ -30,14 +30,14 @@ struct InputList {
     size_t foldersNotEntered = 0;   // subfolders left out without `recursive`
 };
 
+// A file argument as it stands, folder or not (for result files: `report`).
 // `stdinName`: how standard input ("-") is shown and named in outputs
 // (empty: "(standard input)", and no stem).
-
-// A file argument as it stands, folder or not (for result files: `report`).
 RunInput FileInput(const std::string& path, const std::string& stdinName);
 
-// `skipFolder`, when not empty: a folder left out wherever the walk meets it
-// (the run's output folder, which holds earlier runs' outputs).
+// The inputs of the arguments in their order, folders expanded. `skipFolder`,
+// when not empty: a folder left out wherever the walk meets it (the run's
+// output folder, which holds earlier runs' outputs).
 InputList ExpandInputs(const std::vector<std::string>& arguments, bool recursive, const std::string& stdinName,
                        const std::string& skipFolder = std::string());
 
