@@ -108,6 +108,39 @@ TEST_P(FrameSteps, WeightedMagnitudeIsTheWindowedMeanOfMagnitudes) {
     EXPECT_EQ(Analyze(frame).weightedMagnitude, sum / n);
 }
 
+// Full scale, -32768 included: every product and sum at its largest.
+TEST_P(FrameSteps, FullScaleFrames) {
+    const struct {
+        const char* name;
+        int16_t even, odd;
+        int32_t zeroCrossings;
+    } cases[] = {{"constant -32768", -32768, -32768, 0},
+                 {"constant 32767", 32767, 32767, 0},
+                 {"alternating 32767, -32768", 32767, -32768, n - 1}};
+    for (const auto& c : cases) {
+        const auto frame = Alternating(c.even, c.odd);
+        const FrameFeatures f = Analyze(frame);
+        double sum = 0.0;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            const double weighted = static_cast<double>(frame[i]) * window[i];
+            sum += frame[i] < 0 ? -weighted : weighted;
+        }
+        EXPECT_EQ(f.zeroCrossings, c.zeroCrossings) << c.name;
+        EXPECT_EQ(f.weightedMagnitude, sum / n) << c.name;
+        EXPECT_EQ(autocorrelation[0], 1.0f) << c.name;
+        if (c.even == c.odd) {
+            // No negative lag: no periodicity, no peak.
+            EXPECT_EQ(f.periodicity, 0.0f) << c.name;
+            EXPECT_EQ(f.peakAgreement, 0.0) << c.name;
+        } else {
+            // Lag 1 is the first negative one; the even lags after it are high.
+            EXPECT_LT(autocorrelation[1], 0.0f) << c.name;
+            EXPECT_GT(f.periodicity, 0.9f) << c.name;
+            EXPECT_EQ(f.periodicity, autocorrelation[2]) << c.name;
+        }
+    }
+}
+
 TEST_P(FrameSteps, ToneGivesAPeakAtItsPeriod) {
     // A period of 50 decimated samples (441 Hz at 44100 samples/s).
     std::vector<int16_t> frame(static_cast<size_t>(n));
