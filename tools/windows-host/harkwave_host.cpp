@@ -31,6 +31,7 @@
 #include "audio_format_text.h"
 #include "graph_path.h"
 #include "harkwave/harkwave.h"
+#include "host/host_units.h"
 #include "wav_reader.h"
 #include "wav_source_filter.h"
 
@@ -72,7 +73,7 @@ public:
         if (csv)
             std::printf("%" PRId64 ",%ld\n", static_cast<int64_t>(time), static_cast<long>(value));
         else
-            std::printf("%8" PRId64 " s  class %ld  confidence %ld%%\n", static_cast<int64_t>(time / 10000000),
+            std::printf("%8" PRId64 " s  class %ld  confidence %ld%%\n", static_cast<int64_t>(time / kUnitsPerSecond),
                         static_cast<long>(value / 100 + 1), static_cast<long>(value % 100));
         return S_OK;
     }
@@ -118,21 +119,13 @@ FileAudio ExamineFile(const wchar_t* file) {
     FileByteSource source(stream);
     WavReader reader(source);
     const WavStatus status = reader.ReadHeader();
-    const int64_t dataStart = _ftelli64(stream);
-    uint64_t fileSize = 0;
-    source.Size(&fileSize);
+    const uint64_t bytes = status == WavStatus::kOk ? WavDataBytes(stream, reader) : 0;
     std::fclose(stream);
     if (status == WavStatus::kOk) {
         const WavFormat& format = reader.Format();
-        // The data runs to its declared end or to the end of the file.
-        const uint64_t available = dataStart >= 0 && fileSize > static_cast<uint64_t>(dataStart)
-                                       ? fileSize - static_cast<uint64_t>(dataStart) : 0;
-        const uint64_t bytes = reader.DataSizeKnown() && reader.DeclaredDataSize() < available
-                                   ? reader.DeclaredDataSize() : available;
         if (format.blockAlign > 0 && format.sampleRate > 0) {
             const uint64_t frames = bytes / format.blockAlign;
-            audio.duration = static_cast<LONGLONG>(frames / format.sampleRate * 10000000 +
-                                                   frames % format.sampleRate * 10000000 / format.sampleRate);
+            audio.duration = FramesToUnits(frames, static_cast<int32_t>(format.sampleRate));
         }
         audio.encoding = DescribeEncoding(format.encoding, format.validBits, format.sampleRate, format.channels);
         audio.pcm16Wav = format.encoding == kWaveFormatPcm && format.validBits == 16 && format.bitsPerSample == 16;
@@ -222,8 +215,7 @@ int Analyse(const wchar_t* file, const FileAudio& audio, bool systemSource, bool
             return 1;
         }
         // The whole file is one stretch: 0 to its input frames * 10^7 / rate.
-        duration = static_cast<LONGLONG>(info.frames / wave->nSamplesPerSec * 10000000 +
-                                         info.frames % wave->nSamplesPerSec * 10000000 / wave->nSamplesPerSec);
+        duration = FramesToUnits(info.frames, static_cast<int32_t>(wave->nSamplesPerSec));
     } else {
         // The system's file source -> the parser and decoders the graph picks -> Harkwave.
         hr = graph->AddSourceFilter(file, L"Source", &source);
@@ -276,11 +268,11 @@ int Analyse(const wchar_t* file, const FileAudio& audio, bool systemSource, bool
     REFERENCE_TIME reached = 0;
     control->GetLastSampleTime(&reached);
     const LONGLONG expected = audio.duration > duration ? audio.duration : duration;
-    const LONGLONG margin = expected / 200 > 10000000 ? expected / 200 : 10000000;
+    const LONGLONG margin = expected / 200 > kUnitsPerSecond ? expected / 200 : kUnitsPerSecond;
     const bool shortened = expected - reached > margin;
     if (shortened)
         std::fprintf(stderr, "harkwave-host: %ls: the graph delivered only %.1f s of the file's %.1f s of audio\n",
-                     file, static_cast<double>(reached) / 1e7, static_cast<double>(expected) / 1e7);
+                     file, static_cast<double>(reached) / kUnitsPerSecond, static_cast<double>(expected) / kUnitsPerSecond);
 
     control->CommitSegment();
     control->ResetAnalysis();

@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <cstdio>
+#include <io.h>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "byte_source.h"
+#include "host/host_units.h"
 #include "wav_reader.h"
 
 namespace {
@@ -20,11 +22,6 @@ namespace {
 constexpr wchar_t kPinName[] = L"Output";
 constexpr long kSampleBytes = 65536;
 constexpr long kSampleCount = 4;
-
-// Frames to 100 ns units without overflow for any 64-bit frame count.
-REFERENCE_TIME FramesToTime(uint64_t frames, uint32_t rate) {
-    return static_cast<REFERENCE_TIME>(frames / rate * 10000000 + frames % rate * 10000000 / rate);
-}
 
 class WavSourceFilter;
 
@@ -313,9 +310,9 @@ private:
                 sample->Release();
                 break;
             }
-            const REFERENCE_TIME start = FramesToTime(delivered, wave.nSamplesPerSec);
+            const REFERENCE_TIME start = FramesToUnits(delivered, static_cast<int32_t>(wave.nSamplesPerSec));
             delivered += filled / frameBytes;
-            REFERENCE_TIME stop = FramesToTime(delivered, wave.nSamplesPerSec);
+            REFERENCE_TIME stop = FramesToUnits(delivered, static_cast<int32_t>(wave.nSamplesPerSec));
             REFERENCE_TIME first = start;
             sample->SetTime(&first, &stop);
             sample->SetActualDataLength(static_cast<long>(filled));
@@ -468,12 +465,18 @@ HRESULT STDMETHODCALLTYPE OutputPin::QueryAccept(const AM_MEDIA_TYPE* type) {
 
 }  // namespace
 
+uint64_t WavDataBytes(std::FILE* stream, const WavReader& reader) {
+    const int64_t dataStart = _ftelli64(stream);
+    const int64_t fileSize = _filelengthi64(_fileno(stream));
+    const uint64_t available = dataStart >= 0 && fileSize > dataStart ? static_cast<uint64_t>(fileSize - dataStart) : 0;
+    return reader.DataSizeKnown() && reader.DeclaredDataSize() < available ? reader.DeclaredDataSize() : available;
+}
+
 HRESULT CreateWavSource(const wchar_t* file, IBaseFilter** filter, WavSourceInfo* info, std::string* reason) {
     if (!file || !filter || !info || !reason) return E_POINTER;
     *filter = nullptr;
     std::FILE* stream = _wfopen(file, L"rb");
     if (!stream) return HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_FILE_NOT_FOUND);
-    uint64_t fileSize = 0;
     WAVEFORMATEX wave = {};
     uint64_t dataBytes = 0;
     {
@@ -497,13 +500,7 @@ HRESULT CreateWavSource(const wchar_t* file, IBaseFilter** filter, WavSourceInfo
         wave.nBlockAlign = format.blockAlign;
         wave.wBitsPerSample = 16;
         wave.nAvgBytesPerSec = format.sampleRate * format.blockAlign;
-        // The data runs from here to its declared end or to the end of the file.
-        const int64_t dataStart = _ftelli64(stream);
-        probe.Size(&fileSize);
-        const uint64_t available = dataStart >= 0 && fileSize > static_cast<uint64_t>(dataStart)
-                                       ? fileSize - static_cast<uint64_t>(dataStart) : 0;
-        dataBytes = header.DataSizeKnown() && header.DeclaredDataSize() < available ? header.DeclaredDataSize()
-                                                                                    : available;
+        dataBytes = WavDataBytes(stream, header);
     }
     std::rewind(stream);
     auto* source = new (std::nothrow) WavSourceFilter(stream, wave);

@@ -12,12 +12,20 @@
 #include <strmif.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+
+class WavReader;
 
 struct WavSourceInfo {
     AM_MEDIA_TYPE type;          // the pin's media type; pbFormat belongs to the filter
     uint64_t frames = 0;         // input frames the file holds
 };
+
+// The data bytes of a WAV file whose header `reader` has just read from
+// `stream`: to the declared end of the data, or to the end of the file when
+// that comes first or the size is not declared.
+uint64_t WavDataBytes(std::FILE* stream, const WavReader& reader);
 
 // Opens the file and reads its header; fails with E_FAIL and a reason for a
 // file that is not 16-bit PCM WAV, and with the system's error when it cannot
