@@ -19,8 +19,9 @@ bool ParseCount(const std::string& text, uint64_t max, uint64_t& value) {
 const char kProgramHelp[] =
     "Usage: harkwave COMMAND [OPTIONS] [FILE ...]\n"
     "\n"
-    "Classifies every second of 16-bit PCM audio (1 or 2 channels, 44100 or\n"
-    "48000 Hz) into class 1, 2 or 3 with a confidence.\n"
+    "Classifies every second of a recording into class 1, 2 or 3 with a\n"
+    "confidence. The engine analyses 16-bit PCM (1 or 2 channels, 44100 or\n"
+    "48000 Hz); other audio is converted to that first.\n"
     "\n"
     "Commands:\n"
     "  analyze [FILE ...]   analyse audio files and folders (the bundled sample when\n"
@@ -28,7 +29,8 @@ const char kProgramHelp[] =
     "  features [FILE ...]  print the seven per-second features and the class as CSV\n"
     "  report RESULTFILE... report saved result files\n"
     "\n"
-    "Run 'harkwave COMMAND --help' for a command's options.\n"
+    "Run 'harkwave COMMAND --help' for a command's options; 'harkwave --version'\n"
+    "prints the version.\n"
     "Exit status: 0 success, 1 a file could not be analysed, 2 usage error,\n"
     "130 interrupted (Ctrl-C: the results up to there are reported and written;\n"
     "a second Ctrl-C stops at once).\n";
@@ -128,7 +130,7 @@ const char kAnalyzeHelp[] =
     "Examples:\n"
     "  harkwave analyze talk.mp3\n"
     "  harkwave analyze --recursive --output-dir out --outputs result,labels recordings/\n"
-    "  ffmpeg -i talk.mp3 -f s16le -ac 2 -ar 44100 - | harkwave analyze --raw --rate 44100 --channels 2 -\n";
+    "  ffmpeg -i talk.mp3 -f s16le -ac 1 -ar 44100 - | harkwave analyze --raw --rate 44100 --channels 1 -\n";
 
 const char kFeaturesHelp[] =
     "Usage: harkwave features [OPTIONS] [FILE ...]\n"
@@ -152,7 +154,8 @@ const char kReportHelp[] =
     "its seconds.\n"
     "\n"
     "Options: --csv, --format FORM, --json, --jsonl, --class-names A,B,C,\n"
-    "--labels FILE, --plot FILE.svg, --output-dir OUT --outputs KIND[,KIND...],\n"
+    "--labels FILE, --plot FILE.svg, --html FILE.html (without audio),\n"
+    "--output-dir OUT --outputs KIND[,KIND...],\n"
     "--name NAME, --help (-h); as for 'harkwave analyze'. '-' reads a result\n"
     "file from standard input.\n"
     "\n"
