@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -63,7 +65,45 @@ std::string SystemReason(DWORD code) {
 }
 #endif
 
+// The temporary files of the writes in progress.
+struct Unfinished {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+// Never destroyed: a thread may remove them while the program ends.
+Unfinished& TheUnfinished() {
+    static Unfinished* unfinished = new Unfinished;
+    return *unfinished;
+}
+
+void RemoveFile(const std::string& path) {
+#ifdef _WIN32
+    DeleteFileA(path.c_str());
+#else
+    unlink(path.c_str());
+#endif
+}
+
+void Track(const std::string& path) {
+    Unfinished& unfinished = TheUnfinished();
+    std::lock_guard<std::mutex> lock(unfinished.mutex);
+    unfinished.paths.insert(path);
+}
+
+void Untrack(const std::string& path) {
+    Unfinished& unfinished = TheUnfinished();
+    std::lock_guard<std::mutex> lock(unfinished.mutex);
+    unfinished.paths.erase(path);
+}
+
 }  // namespace
+
+void RemoveUnfinishedTemporaries() {
+    Unfinished& unfinished = TheUnfinished();
+    std::lock_guard<std::mutex> lock(unfinished.mutex);
+    for (const std::string& path : unfinished.paths) RemoveFile(path);
+    unfinished.paths.clear();
+}
 
 SafeFile::~SafeFile() { Abandon(); }
 
@@ -97,11 +137,8 @@ void SafeFile::CloseHandle() {
 void SafeFile::Abandon() {
     CloseHandle();
     if (!temporary.empty()) {
-#ifdef _WIN32
-        DeleteFileA(temporary.c_str());
-#else
-        unlink(temporary.c_str());
-#endif
+        RemoveFile(temporary);
+        Untrack(temporary);
         temporary.clear();
     }
     stream = nullptr;
@@ -142,11 +179,13 @@ bool SafeFile::Open(const std::string& path) {
     }
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryName(path, attempt);
-        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+        // Shared for deletion only, so that RemoveUnfinishedTemporaries can remove it while open.
+        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             handle = h;
             temporary = name;
+            Track(name);
             open = true;
             return true;
         }
@@ -198,6 +237,7 @@ bool SafeFile::Open(const std::string& path) {
         if (fd >= 0) {
             descriptor = fd;
             temporary = name;
+            Track(name);
             if (exists) {
                 // The umask narrowed the new file's mode; the old file's owner and mode carry over.
                 if (fchown(fd, info.st_uid, info.st_gid) != 0) {
@@ -316,7 +356,10 @@ bool SafeFile::Commit() {
         }
     }
 #endif
-    if (ok) temporary.clear();
+    if (ok) {
+        Untrack(temporary);
+        temporary.clear();
+    }
     Abandon();
     return ok;
 }

@@ -59,6 +59,12 @@ private:
 #endif
 };
 
+// Removes the temporary files of the writes in progress, for a program that
+// ends at once (a second Ctrl-C): the previous files stay as they were, and
+// nothing half-written is left beside them. Those writes then fail. Safe from
+// any thread.
+void RemoveUnfinishedTemporaries();
+
 // Writes `text` to `path` as above. On failure, `error` holds the reason.
 bool WriteFileSafely(const std::string& path, const std::string& text, std::string& error);
 

@@ -136,6 +136,30 @@ TEST(SafeFile, AnAbandonedWriteKeepsThePreviousFileAndRemovesItsTemporary) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.result"});
 }
 
+// A program that ends at once leaves no half-written file beside the old one.
+TEST(SafeFile, UnfinishedTemporariesCanBeRemovedAtOnce) {
+    Folder folder;
+    const std::string path = folder / "x.result";
+    PutFile(path, "old contents\n");
+    SafeFile file;
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_TRUE(file.Write(Text(300000, 'n')));
+    EXPECT_EQ(folder.Names().size(), 2u);
+    RemoveUnfinishedTemporaries();
+    // (Windows removes a file still open once it is closed.)
+    EXPECT_FALSE(file.Commit()) << "its temporary is gone";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.result"});
+    std::string back;
+    ASSERT_TRUE(ReadFile(path, back));
+    EXPECT_EQ(back, "old contents\n");
+    // Writes begun later are tracked afresh; finished ones are not touched.
+    std::string error;
+    ASSERT_TRUE(WriteFileSafely(path, "new\n", error)) << error;
+    RemoveUnfinishedTemporaries();
+    ASSERT_TRUE(ReadFile(path, back));
+    EXPECT_EQ(back, "new\n");
+}
+
 TEST(SafeFile, NamesTheSystemsReason) {
     Folder folder;
     std::string error;

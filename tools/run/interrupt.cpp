@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "safe_file/safe_file.h"
+
 #ifdef _WIN32
 
 namespace {
@@ -11,7 +13,10 @@ namespace {
 std::atomic<int> interruptCount{0};
 
 extern "C" void OnInterrupt(int) {
-    if (interruptCount.fetch_add(1) > 0) std::_Exit(kExitInterrupted);
+    if (interruptCount.fetch_add(1) > 0) {
+        RemoveUnfinishedTemporaries();  // on Windows this runs on a thread of its own
+        std::_Exit(kExitInterrupted);
+    }
     std::signal(SIGINT, OnInterrupt);  // the C runtime resets it before the call
 }
 
@@ -72,7 +77,10 @@ void WatchInterrupts(sigset_t set) {
         const timespec pause{0, 100 * 1000 * 1000};
         int signal = sigtimedwait(&set, nullptr, &pause);
         if (signal == SIGINT) {
-            if (interrupted.exchange(true)) std::_Exit(kExitInterrupted);
+            if (interrupted.exchange(true)) {
+                RemoveUnfinishedTemporaries();  // the outputs being written keep their old files
+                std::_Exit(kExitInterrupted);
+            }
         }
         if (interrupted.load()) WakeReaders();
     }
