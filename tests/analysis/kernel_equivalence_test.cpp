@@ -298,3 +298,62 @@ TEST(ParallelAnalyzers, SecondAlignedChunksGiveTheWholeStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// The check names the earliest step that differs, in the earliest frame that
+// differs, at the element where it differs; any NaN equals any NaN, but -0.0
+// is not 0.0.
+TEST(KernelCheck, FirstDifferenceNamesTheFrameTheStepAndTheElement) {
+    const int32_t n = 160, p = 8, count = 3;
+    std::vector<double> window(static_cast<size_t>(n));
+    BuildHammingWindow(window.data(), n);
+    const auto frames = HardFrames(n, count, 3);
+    const FrameBatch batch{frames.data(), count, window.data()};
+    BatchWorkspace expected;
+    ASSERT_TRUE(expected.Allocate(n, p));
+    AnalyzeFrames(AnalysisKernel::kPlain, batch, expected);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        int32_t frame, step, index;
+        void (*change)(const BatchView& v, int32_t frame, int32_t index);
+    } cases[] = {
+        {2, 1, 7, [](const BatchView& v, int32_t f, int32_t i) { v.windowed[f * v.n + i] ^= 1; }},
+        {1, 2, 5, [](const BatchView& v, int32_t f, int32_t i) { v.autocorrelation[f * v.n + i] += 1.0f; }},
+        {1, 2, 0, [](const BatchView& v, int32_t f, int32_t) { v.features[f].periodicity += 1.0f; }},
+        {0, 3, 0, [](const BatchView& v, int32_t f, int32_t) { v.features[f].zeroCrossings += 1; }},
+        {0, 4, 0, [](const BatchView& v, int32_t f, int32_t) { v.features[f].weightedMagnitude += 1.0; }},
+        {2, 5, 3, [](const BatchView& v, int32_t f, int32_t i) { v.lpc[f * (v.p + 1) + i] += 1.0f; }},
+        {2, 6, 8, [](const BatchView& v, int32_t f, int32_t i) { v.coefficients[f * (v.p + 1) + i] += 1.0f; }},
+        {1, 7, 100, [](const BatchView& v, int32_t f, int32_t i) { v.model[f * v.n + i] = -0.0f; }},
+        {0, 8, 0, [](const BatchView& v, int32_t f, int32_t) { v.autocorrelationPeaks[f] += 1; }},
+        {0, 9, 0, [](const BatchView& v, int32_t f, int32_t) { v.modelPeaks[f] += 1; }},
+        {1, 10, 0, [](const BatchView& v, int32_t f, int32_t) { v.features[f].peakAgreement += 1.0; }},
+        {1, 11, 0, [](const BatchView& v, int32_t f, int32_t) { v.features[f].thresholdCrossings += 1; }},
+    };
+    for (const auto& c : cases) {
+        BatchWorkspace actual;
+        ASSERT_TRUE(actual.Allocate(n, p));
+        AnalyzeFrames(AnalysisKernel::kPlain, batch, actual);
+        ASSERT_EQ(FirstDifference(expected, actual, count).frame, -1);
+        const BatchView view = actual.View(batch);
+        c.change(view, c.frame, c.index);
+        // A later step of a later frame differs too: the earlier one is named.
+        if (c.frame + 1 < count) view.features[c.frame + 1].thresholdCrossings += 1;
+        const StepDifference d = FirstDifference(expected, actual, count);
+        EXPECT_EQ(d.frame, c.frame) << "step " << c.step;
+        EXPECT_EQ(d.step, c.step) << "step " << c.step;
+        EXPECT_EQ(d.index, c.index) << "step " << c.step;
+    }
+    // Two NaN of different payloads are the same result.
+    BatchWorkspace a, b;
+    ASSERT_TRUE(a.Allocate(n, p));
+    ASSERT_TRUE(b.Allocate(n, p));
+    AnalyzeFrames(AnalysisKernel::kPlain, batch, a);
+    AnalyzeFrames(AnalysisKernel::kPlain, batch, b);
+    a.View(batch).model[5] = nan;
+    b.View(batch).model[5] = -nan;
+    EXPECT_EQ(FirstDifference(a, b, count).frame, -1);
+}
+
+}  // namespace
