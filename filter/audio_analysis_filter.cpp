@@ -14,6 +14,7 @@
 #include "filter/reported_calls.h"
 #include "filter/result_file_opening.h"
 #include "framework/pos_pass_thru.h"
+#include "host/host_units.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ HRESULT CAudioAnalysisFilter::CheckInputType(const AM_MEDIA_TYPE* mt) {
     if (rate != 48000 && rate != 44100) return E_INVALIDARG;
 
     // Input frames in 20 ms: 960 at 48000, 882 at 44100.
-    const auto framesPer20ms = static_cast<int32_t>(static_cast<double>(rate) * 0.02);
+    const int32_t framesPer20ms = InputFramesPerAnalysisFrame(static_cast<int32_t>(rate));
     CAutoLock guard(&receiveLock);
     analyzer->Configure(framesPer20ms, channels);
     configured = true;

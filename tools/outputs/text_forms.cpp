@@ -8,6 +8,8 @@
 #include <windows.h>
 #endif
 
+#include "host/host_units.h"
+
 namespace {
 
 // Narrow text on Windows (file names, arguments) is in the system's code
@@ -136,10 +138,10 @@ std::string DecimalSeconds(int64_t units) {
     // Magnitude as unsigned: INT64_MIN has no positive counterpart.
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
     char fraction[8];
-    std::snprintf(fraction, sizeof fraction, "%07llu", static_cast<unsigned long long>(magnitude % 10000000));
+    std::snprintf(fraction, sizeof fraction, "%07llu", static_cast<unsigned long long>(magnitude % kUnitsPerSecond));
     std::string digits = fraction;
     while (digits.size() > 3 && digits.back() == '0') digits.pop_back();
-    return (negative ? "-" : "") + std::to_string(magnitude / 10000000) + "." + digits;
+    return (negative ? "-" : "") + std::to_string(magnitude / kUnitsPerSecond) + "." + digits;
 }
 
 std::string ShortestDouble(double value) {

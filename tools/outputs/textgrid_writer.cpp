@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/host_units.h"
 #include "outputs/form_writers.h"
 #include "outputs/report_rows.h"
 #include "outputs/text_forms.h"
@@ -35,7 +36,7 @@ std::string Quoted(const std::string& text) {
     return out + "\"";
 }
 
-double Seconds(int64_t units) { return static_cast<double>(units) / 1e7; }
+double Seconds(int64_t units) { return static_cast<double>(units) / static_cast<double>(kUnitsPerSecond); }
 
 class TextGridWriter final : public FormWriter {
 public:
