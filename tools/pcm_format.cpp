@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/analysed_format.h"
+
 #ifdef _WIN32
 constexpr bool kWindowsPaths = true;
 #else
@@ -63,9 +65,11 @@ std::string ShellQuote(const std::string& text) {
 }
 
 std::string ConversionCommand(const std::string& path, int64_t channels, int64_t rate) {
-    int64_t outChannels = channels == 1 ? 1 : 2;
-    int64_t outRate = (rate > 0 && rate % 48000 == 0) || rate == 32000 || rate == 96000 ? 48000 : 44100;
-    if (IsSupportedRate(rate)) outRate = rate;
+    // The rate and channels that the build with FFmpeg's libraries converts
+    // to by itself, so that both builds analyse the same samples; 44100 Hz
+    // when the rate is unknown.
+    const int64_t outChannels = AnalysedChannels(channels);
+    const int64_t outRate = rate > 0 ? AnalysedRate(rate) : 44100;
     std::string args = "-c:a pcm_s16le -ac " + std::to_string(outChannels) + " -ar " + std::to_string(outRate);
     if (path == "-") return "ffmpeg -i - " + args + " -f wav - | harkwave analyze -";
     std::string stem = path;

@@ -25,8 +25,9 @@ std::string DescribeFormat(const WavFormat& format);
 // What the engine accepts, for messages.
 extern const char* const kAcceptedFormats;
 
-// An ffmpeg command line that converts `path` into a file harkwave reads, keeping
-// the channels and the rate where the engine takes them.
+// An ffmpeg command line that converts `path` into a file harkwave reads: to the
+// rate and channels that input is converted to where FFmpeg's libraries are
+// built in (host/analysed_format.h), so the file gives the same samples.
 std::string ConversionCommand(const std::string& path, int64_t channels, int64_t rate);
 
 // Quotes a file name for the shell when it needs it (POSIX shell; cmd.exe on

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "pcm_format.h"
 #include "pcm_input.h"
 #include "wav_builder.h"
 
@@ -254,6 +255,45 @@ TEST_F(DecodedInput, OtherFormatsAreConvertedAsTheFfmpegProgramConvertsThem) {
     ASSERT_TRUE(got.ok) << got.error;
     EXPECT_EQ(got.description.analysed.channels, 1);
     EXPECT_TRUE(got.pcm == FfmpegPcm(threeChannels, 48000, 1));
+}
+
+// A build without the libraries (the Windows one) names an ffmpeg command for
+// a WAV it cannot take; the file that command makes must give the very samples
+// this build analyses of the original, or the two builds disagree.
+TEST_F(DecodedInput, TheSuggestedConversionGivesTheSamplesThisBuildAnalyses) {
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* args;
+        int64_t channels;
+        int64_t rate;
+    };
+    const Case cases[] = {
+        {"16k-mono.wav", kSpeech, "-ar 16000 -c:a pcm_s16le", 1, 16000},
+        {"32k-mono.wav", kSpeech, "-ar 32000 -c:a pcm_s16le", 1, 32000},
+        {"8k-stereo.wav", kMusic, "-ar 8000 -c:a pcm_s16le", 2, 8000},
+        {"22k-24bit.wav", kMusic, "-ar 22050 -c:a pcm_s24le", 2, 22050},
+        {"6ch-48k.wav", kMusic, "-ac 6 -ar 48000 -c:a pcm_s16le", 6, 48000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = Make(c.source, c.args, c.name);
+        const Opened decoded = OpenAndRead(original);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        ASSERT_TRUE(decoded.description.converted);
+
+        std::string command = ConversionCommand(original, c.channels, c.rate);
+        ASSERT_EQ(command.rfind("ffmpeg ", 0), 0u) << command;
+        command.insert(7, "-nostdin -hide_banner -loglevel error -y ");
+        ASSERT_TRUE(Shell(command)) << command;
+        const std::string stem = original.substr(0, original.size() - 4);
+        const Opened converted = OpenAndRead(stem + "-pcm16.wav");
+        ASSERT_TRUE(converted.ok) << converted.error;
+        EXPECT_FALSE(converted.description.converted) << command;
+        EXPECT_EQ(converted.description.analysed.sampleRate, decoded.description.analysed.sampleRate) << command;
+        EXPECT_EQ(converted.description.analysed.channels, decoded.description.analysed.channels) << command;
+        EXPECT_TRUE(converted.pcm == decoded.pcm) << command;
+    }
 }
 
 TEST_F(DecodedInput, AVideoFileGivesItsFirstAudioStreamOrTheOneAsked) {
