@@ -66,11 +66,13 @@ std::string ShellQuote(const std::string& text) {
 
 std::string ConversionCommand(const std::string& path, int64_t channels, int64_t rate) {
     // The rate and channels that the build with FFmpeg's libraries converts
-    // to by itself, so that both builds analyse the same samples; 44100 Hz
-    // when the rate is unknown.
-    const int64_t outChannels = AnalysedChannels(channels);
+    // to by itself, so that both builds analyse the same samples. Unknown
+    // channels are left as they are (ffmpeg's mono-to-stereo upmix would lower
+    // the level and change the classes); an unknown rate becomes 44100 Hz.
     const int64_t outRate = rate > 0 ? AnalysedRate(rate) : 44100;
-    std::string args = "-c:a pcm_s16le -ac " + std::to_string(outChannels) + " -ar " + std::to_string(outRate);
+    std::string args = "-c:a pcm_s16le";
+    if (channels > 0) args += " -ac " + std::to_string(AnalysedChannels(channels));
+    args += " -ar " + std::to_string(outRate);
     if (path == "-") return "ffmpeg -i - " + args + " -f wav - | harkwave analyze -";
     std::string stem = path;
     std::string::size_type slash = stem.find_last_of("/\\");

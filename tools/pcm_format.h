@@ -28,6 +28,7 @@ extern const char* const kAcceptedFormats;
 // An ffmpeg command line that converts `path` into a file harkwave reads: to the
 // rate and channels that input is converted to where FFmpeg's libraries are
 // built in (host/analysed_format.h), so the file gives the same samples.
+// A channel count or rate of 0 is unknown.
 std::string ConversionCommand(const std::string& path, int64_t channels, int64_t rate);
 
 // Quotes a file name for the shell when it needs it (POSIX shell; cmd.exe on

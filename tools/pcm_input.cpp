@@ -77,7 +77,7 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
         error = std::string("cannot analyse: ") + DescribeWavStatus(status);
         if (status == WavStatus::kFormatAfterData) error += "; give it as a file name instead";
         else if (status != WavStatus::kOpenDataBeforeFormat)
-            error += "; " + kAcceptedText + "; convert it with: " + ConversionCommand(name, 2, 0);
+            error += "; " + kAcceptedText + "; convert it with: " + ConversionCommand(name, 0, 0);
         return false;
     }
     uint64_t size = 0;
@@ -89,7 +89,7 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
     // Not for our reader: refused, or handed to the decoder.
     std::string what = wav ? DescribeFormat(wav_->Format()) + (wav_->IsRf64() ? " (RF64)" : "")
                            : std::string(DescribeWavStatus(status));
-    const int64_t channels = wav ? wav_->Format().channels : 2;
+    const int64_t channels = wav ? wav_->Format().channels : 0;  // 0: unknown
     const int64_t rate = wav ? wav_->Format().sampleRate : 0;
     const std::string refusal =
         "cannot analyse: " + what + "; " + kAcceptedText + "; convert it with: " + ConversionCommand(name, channels, rate);

@@ -274,6 +274,9 @@ TEST_F(DecodedInput, TheSuggestedConversionGivesTheSamplesThisBuildAnalyses) {
         {"8k-stereo.wav", kMusic, "-ar 8000 -c:a pcm_s16le", 2, 8000},
         {"22k-24bit.wav", kMusic, "-ar 22050 -c:a pcm_s24le", 2, 22050},
         {"6ch-48k.wav", kMusic, "-ac 6 -ar 48000 -c:a pcm_s16le", 6, 48000},
+        // Not a WAV: the build without the libraries knows neither rate nor channels.
+        {"mono-44k.flac", kSpeech, "-ar 44100 -sample_fmt s32", 0, 0},
+        {"stereo-22k.flac", kMusic, "-ar 22050", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,7 +289,7 @@ TEST_F(DecodedInput, TheSuggestedConversionGivesTheSamplesThisBuildAnalyses) {
         ASSERT_EQ(command.rfind("ffmpeg ", 0), 0u) << command;
         command.insert(7, "-nostdin -hide_banner -loglevel error -y ");
         ASSERT_TRUE(Shell(command)) << command;
-        const std::string stem = original.substr(0, original.size() - 4);
+        const std::string stem = original.substr(0, original.find_last_of('.'));
         const Opened converted = OpenAndRead(stem + "-pcm16.wav");
         ASSERT_TRUE(converted.ok) << converted.error;
         EXPECT_FALSE(converted.description.converted) << command;
