@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cinttypes>
-#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "host/host_units.h"
 #include "html_report_assets.h"
+#include "outputs/text_forms.h"
 
 namespace {
 
@@ -17,60 +17,9 @@ const char* const kFeatureNames[] = {"meanZeroCrossings", "meanThresholdCrossing
                                      "agreementRatio",    "meanMagnitude",          "quietRatio",
                                      "aperiodicRatio"};
 
-// Length of the UTF-8 sequence starting at text[i], or 0 where it is not one.
-size_t Utf8Length(const std::string& text, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    uint32_t code = length == 1 ? c : c & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = code << 6 | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-    return length;
-}
+void AppendJsonString(std::string& out, const std::string& text) { out += JsonString(text); }
 
-// A JSON string that can stand inside a <script> element: bytes that are not
-// UTF-8 become U+FFFD, and '<' is escaped so that no "</script" can close it.
-void AppendJsonString(std::string& out, const std::string& text) {
-    out += '"';
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t length = Utf8Length(text, i);
-        if (length == 0) {
-            out += "\\ufffd";
-            ++i;
-            continue;
-        }
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == '<' || c == '>' || c == '&' || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out.append(text, i, length);
-        }
-        i += length;
-    }
-    out += '"';
-}
-
-// The shortest text that reads back as the same double; null for NaN and infinities.
-void AppendNumber(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
-}
+void AppendNumber(std::string& out, double value) { out += JsonNumber(value); }
 
 void AppendInteger(std::string& out, int64_t value) {
     char text[24];
@@ -150,16 +99,18 @@ std::string PageData(const InputResult& input, const HtmlReportOptions& options)
     return out;
 }
 
-std::string HtmlText(const std::string& text) {
+// JSON that can stand inside a <script> element: '<', '>' and '&' occur only
+// inside its strings, where their escapes mean the same, so no "</script"
+// can close the element early.
+std::string ScriptSafe(const std::string& json) {
     std::string out;
-    for (char c : text) {
+    out.reserve(json.size());
+    for (char c : json) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20) out += c;
+            case '<': out += "\\u003c"; break;
+            case '>': out += "\\u003e"; break;
+            case '&': out += "\\u0026"; break;
+            default: out += c;
         }
     }
     return out;
@@ -175,11 +126,11 @@ void Replace(std::string& page, const std::string& mark, const std::string& text
 std::string FormatHtmlReport(const InputResult& input, const HtmlReportOptions& options) {
     std::string page = kHtmlReportPage;
     // The data goes in last, so that nothing it holds is taken for a mark.
-    Replace(page, "@VERSION@", HtmlText(options.version));
-    Replace(page, "@TITLE@", HtmlText(input.name));
+    Replace(page, "@VERSION@", XmlText(options.version));
+    Replace(page, "@TITLE@", XmlText(input.name));
     Replace(page, "@CSS@", kHtmlReportStyle);
     Replace(page, "@JS@", kHtmlReportScript);
-    Replace(page, "@DATA@", PageData(input, options));
+    Replace(page, "@DATA@", ScriptSafe(PageData(input, options)));
     return page;
 }
 

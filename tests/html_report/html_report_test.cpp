@@ -61,7 +61,12 @@ TEST(HtmlReport, NamesCannotBreakOutOfThePage) {
     const std::string page = FormatHtmlReport(input, options);
     const std::string data = DataBlock(page);
     EXPECT_EQ(data.find('<'), std::string::npos);
+#ifdef _WIN32
+    // Names are in the system's code page there (1252 under Wine): taken to UTF-8.
+    EXPECT_NE(data.find("\xc3\xbf\xc3\xbe.wav"), std::string::npos);
+#else
     EXPECT_NE(data.find("\\ufffd\\ufffd.wav"), std::string::npos);  // bytes that are not UTF-8
+#endif
     EXPECT_NE(data.find("\"a\\\"b\""), std::string::npos);
     EXPECT_EQ(page.find("<title></script>"), std::string::npos);
 }

@@ -26,20 +26,6 @@ const char* ClassColour(int32_t classId) {
     }
 }
 
-std::string XmlText(const std::string& text) {
-    std::string out;
-    for (char c : ValidUtf8(text)) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20) out += c;
-        }
-    }
-    return out;
-}
 
 // pattern converts doubles only (%f); every value is passed as a double.
 template <typename... Values>

@@ -133,6 +133,21 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
+std::string XmlText(const std::string& text) {
+    std::string out;
+    for (char c : ValidUtf8(text)) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x20) out += c;
+        }
+    }
+    return out;
+}
+
 std::string DecimalSeconds(int64_t units) {
     const bool negative = units < 0;
     // Magnitude as unsigned: INT64_MIN has no positive counterpart.

@@ -16,6 +16,9 @@ std::string JsonString(const std::string& text);
 // A CSV field: as it is, or quoted (quotes doubled) when it holds a comma, a
 // quote, a line break or leading/trailing space.
 std::string CsvField(const std::string& text);
+// Text for XML and HTML, of ValidUtf8(text): & < > " escaped, other control
+// characters left out.
+std::string XmlText(const std::string& text);
 // 100 ns units as seconds with three decimals at least, exact: 12.000, 0.500, 1.0000001.
 std::string DecimalSeconds(int64_t units);
 // The shortest decimal that reads back as the same double; NaN and the
