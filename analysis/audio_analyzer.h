@@ -107,13 +107,13 @@ public:
     // Replaces the segment store with one the host built (a store read ahead).
     void ReplaceSegments(std::vector<Segment>&& store) noexcept { segments = std::move(store); }
 
+private:
     std::vector<SecondResult> secondResults;  // seconds completed since the last reset
     std::vector<Segment> segments;            // the store, by start second after each commit
     int64_t startSecond = 0;
     int64_t stopSecond = 0;
     std::vector<SecondFeatures> secondFeatureLog;  // filled only when kept
 
-private:
     void QueueFrame();  // the frame in frameSamples joins the batch
     // The first count queued frames, pooled in order; the rest stay queued.
     void AnalyzeQueuedFrames(int32_t count);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -263,8 +264,8 @@ private:
             engineSeconds = 0.0;
             FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
                        options_.blockBytes, scratch, options_.engineSeconds ? &engineSeconds : nullptr);
-            chunk->results.assign(analyzer.secondResults.begin(), analyzer.secondResults.end());
-            chunk->features.assign(analyzer.secondFeatureLog.begin(), analyzer.secondFeatureLog.end());
+            chunk->results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
+            chunk->features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 chunk->done = true;
@@ -305,11 +306,12 @@ uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, cons
         Chunk* oldest = inFlight.front();
         workers.WaitUntilDone(oldest);
         inFlight.pop_front();
-        analyzer.secondResults.insert(analyzer.secondResults.end(), oldest->results.begin(),
-                                      oldest->results.end());
-        if (options.keepFeatures)
-            analyzer.secondFeatureLog.insert(analyzer.secondFeatureLog.end(), oldest->features.begin(),
-                                             oldest->features.end());
+        // Both lists grow together or not at all; out of memory as the inserts were.
+        if (!analyzer.AppendCompletedSeconds(oldest->results.data(),
+                                             options.keepFeatures ? oldest->features.data() : nullptr,
+                                             oldest->results.size())) {
+            throw std::bad_alloc();
+        }
         idle.push_back(oldest);
         if (options.secondsReady) options.secondsReady(analyzer);
     };

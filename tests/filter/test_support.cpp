@@ -236,7 +236,7 @@ std::vector<SecondResult> EngineSeconds(const std::vector<uint8_t>& data, int32_
     analyzer.Configure(n, channels);
     analyzer.ProcessSamples(reinterpret_cast<const int16_t*>(data.data()),
                             static_cast<int64_t>(data.size()));
-    return analyzer.secondResults;
+    return analyzer.SecondResults();
 }
 
 HRESULT ConnectUpstream(TestFilter& filter, FakeOutputPin& upstream, const TestMediaType& type) {

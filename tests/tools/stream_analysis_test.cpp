@@ -56,7 +56,7 @@ Outcome Reference(const PcmFormat& format, const std::vector<unsigned char>& str
     std::vector<int16_t> aligned((stream.size() + 1) / 2);
     std::memcpy(aligned.data(), stream.data(), stream.size());
     analyzer.ProcessSamples(aligned.data(), static_cast<int64_t>(stream.size()));
-    return {analyzer.secondResults, analyzer.secondFeatureLog, stream.size()};
+    return {analyzer.SecondResults(), analyzer.SecondFeatureLog(), stream.size()};
 }
 
 // Through AnalyzeStream, with reads of uneven sizes as a pipe gives them.
@@ -82,19 +82,18 @@ Outcome Streamed(const PcmFormat& format, const std::vector<unsigned char>& stre
     Outcome drained;
     if (drain) {
         options.secondsReady = [&drained](CAudioAnalyzer& a) {
-            drained.results.insert(drained.results.end(), a.secondResults.begin(), a.secondResults.end());
-            drained.features.insert(drained.features.end(), a.secondFeatureLog.begin(), a.secondFeatureLog.end());
-            a.secondResults.clear();
-            a.secondFeatureLog.clear();
+            drained.results.insert(drained.results.end(), a.SecondResults().begin(), a.SecondResults().end());
+            drained.features.insert(drained.features.end(), a.SecondFeatureLog().begin(), a.SecondFeatureLog().end());
+            a.DropCompletedSeconds(a.SecondResults().size());
         };
     }
     uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
     if (drain) {
-        EXPECT_TRUE(analyzer.secondResults.empty());
+        EXPECT_TRUE(analyzer.SecondResults().empty());
         drained.bytes = bytes;
         return drained;
     }
-    return {analyzer.secondResults, analyzer.secondFeatureLog, bytes};
+    return {analyzer.SecondResults(), analyzer.SecondFeatureLog(), bytes};
 }
 
 void ExpectSame(const Outcome& expected, const Outcome& got) {
@@ -167,7 +166,7 @@ TEST(StreamAnalysis, AFailedReadOnTheReadingThreadReachesTheCaller) {
         EXPECT_THROW(AnalyzeStream(analyzer, format, read, options), std::runtime_error);
         EXPECT_EQ(reads, 4);
         // The blocks read before the failure were analysed: 196608 bytes hold one second.
-        EXPECT_EQ(analyzer.secondResults.size(), 1u);
+        EXPECT_EQ(analyzer.SecondResults().size(), 1u);
     }
 }
 

@@ -58,7 +58,7 @@ TEST(StreamMemory, BlocksLargerThanTheInputCostOnlyTheInput) {
         largestAllocation = 0;
         uint64_t analysed = AnalyzeStream(analyzer, format, read, options);
         EXPECT_EQ(analysed, c.inputBytes);
-        EXPECT_EQ(analyzer.secondResults.size(), c.inputBytes / 176400);
+        EXPECT_EQ(analyzer.SecondResults().size(), c.inputBytes / 176400);
         // The buffer doubles as data fills it: at most twice the input, past a
         // small first size.
         EXPECT_LE(largestAllocation.load(), std::max<size_t>(2 * c.inputBytes, 256 * 1024));
