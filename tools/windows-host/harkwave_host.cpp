@@ -39,34 +39,11 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// Our result sink: prints each reported second. It lives on the stack for the
-// whole run, so its reference count is not needed.
-class ResultPrinter : public IAnalysisResultSink {
+// Our result sink: prints each reported second. The header's base class
+// answers everything but AddResult.
+class ResultPrinter : public CAnalysisResultSinkBase {
 public:
     explicit ResultPrinter(bool csvOutput) : csv(csvOutput) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IAnalysisResultSink)) {
-            *ppv = static_cast<IAnalysisResultSink*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE Reserved1() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved2() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
 
     // value = (class - 1) * 100 + confidence in percent
     HRESULT STDMETHODCALLTYPE AddResult(DWORD, LONG, REFERENCE_TIME time, LONG value) override {
