@@ -15,6 +15,19 @@ bool IsSpace(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// White space, then an optional sign: the start both forms share. At the
+// first other byte `state` moves on to kSigned; true when `c` was taken.
+template <class State>
+bool TakeStart(char c, State& state, bool& negative) {
+    if (IsSpace(c)) return true;
+    state = State::kSigned;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void IntegerScanner::Feed(std::string_view piece) {
@@ -23,12 +36,7 @@ void IntegerScanner::Feed(std::string_view piece) {
         const char c = piece[i];
         switch (state_) {
             case State::kSpace:
-                if (IsSpace(c)) break;
-                state_ = State::kSigned;
-                if (c == '+' || c == '-') {
-                    negative_ = c == '-';
-                    break;
-                }
+                if (TakeStart(c, state_, negative_)) break;
                 [[fallthrough]];
             case State::kSigned:
             case State::kDigits:
@@ -93,12 +101,7 @@ void DecimalScanner::Feed(std::string_view piece) {
         const char c = piece[i];
         switch (state_) {
             case State::kSpace:
-                if (IsSpace(c)) break;
-                state_ = State::kSigned;
-                if (c == '+' || c == '-') {
-                    negative_ = c == '-';
-                    break;
-                }
+                if (TakeStart(c, state_, negative_)) break;
                 [[fallthrough]];
             case State::kSigned:
             case State::kInteger:
