@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
+#include "capi/second_record.h"
 #include "host/host_units.h"
 #include "results/commit_segment.h"
 #include "results/result_file_writer.h"
@@ -210,21 +211,9 @@ int HARKWAVE_CALL harkwave_analyzer_take_seconds(harkwave_analyzer* analyzer, ha
     const size_t n = std::min(capacity, completed - first);
     const std::vector<SecondResult>& results = analyzer->engine.SecondResults();
     const std::vector<SecondFeatures>& features = analyzer->engine.SecondFeatureLog();
-    for (size_t i = 0; i < n; ++i) {
-        const SecondFeatures& f = features[first + i];
-        harkwave_second& out = seconds[i];
-        out.second = analyzer->firstSecond + static_cast<int64_t>(first + i);
-        out.mean_zero_crossings = f[kMeanZeroCrossings];
-        out.mean_threshold_crossings = f[kMeanThresholdCrossings];
-        out.mean_periodicity = f[kMeanPeriodicity];
-        out.agreement_ratio = f[kAgreementRatio];
-        out.mean_magnitude = f[kMeanMagnitude];
-        out.quiet_ratio = f[kQuietRatio];
-        out.aperiodic_ratio = f[kAperiodicRatio];
-        out.class_id = results[first + i].classId;
-        out.reserved = 0;
-        out.confidence = results[first + i].confidence;
-    }
+    for (size_t i = 0; i < n; ++i)
+        seconds[i] = SecondRecord(analyzer->firstSecond + static_cast<int64_t>(first + i), features[first + i],
+                                  results[first + i]);
     analyzer->taken = first + n;
     *taken = n;
     return HARKWAVE_OK;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
+#include "capi/second_record.h"
 #include "bindings.h"
 #include "harkwave/segment.h"
 #include "host/stretch_recorder.h"
@@ -77,21 +78,6 @@ std::string DisplayName(const std::string& path) { return path == "-" ? "(standa
 
 // As many threads as the command line uses by itself.
 constexpr unsigned kMaxAutoThreads = 16;
-
-harkwave_second SecondRecord(int64_t index, const SecondFeatures& f, const SecondResult& r) {
-    harkwave_second s{};
-    s.second = index;
-    s.mean_zero_crossings = f[kMeanZeroCrossings];
-    s.mean_threshold_crossings = f[kMeanThresholdCrossings];
-    s.mean_periodicity = f[kMeanPeriodicity];
-    s.agreement_ratio = f[kAgreementRatio];
-    s.mean_magnitude = f[kMeanMagnitude];
-    s.quiet_ratio = f[kQuietRatio];
-    s.aperiodic_ratio = f[kAperiodicRatio];
-    s.class_id = r.classId;
-    s.confidence = r.confidence;
-    return s;
-}
 
 std::vector<harkwave_call> CallsOf(const std::vector<ReportedSecond>& reported) {
     std::vector<harkwave_call> calls(reported.size());
