@@ -3,8 +3,8 @@
 //
 // Which forms the CPU runs is found once (cpuid) and never changes, so it may
 // be read from any number of threads.
-#ifndef HARKWAVE_ANALYSIS_KERNEL_H
-#define HARKWAVE_ANALYSIS_KERNEL_H
+#ifndef HARKWAVE_ANALYSIS_ANALYSIS_KERNEL_H
+#define HARKWAVE_ANALYSIS_ANALYSIS_KERNEL_H
 
 enum class AnalysisKernel {
     kPlain,  // scalar loops, exactly as the steps are written

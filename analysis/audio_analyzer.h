@@ -9,8 +9,8 @@
 //
 // Frames are assembled across blocks and computed in batches (frame_queue.h)
 // by the kernel selected; every kernel gives the same bits.
-#ifndef HARKWAVE_AUDIO_ANALYZER_H
-#define HARKWAVE_AUDIO_ANALYZER_H
+#ifndef HARKWAVE_ANALYSIS_AUDIO_ANALYZER_H
+#define HARKWAVE_ANALYSIS_AUDIO_ANALYZER_H
 
 #include <cstddef>
 #include <cstdint>

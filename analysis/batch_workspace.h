@@ -1,8 +1,8 @@
 // The memory a batch of frames is computed in: every step's output for each
 // of kBatchFrames frames, and the vector steps' scratch. Sized once per
 // frame length and order; every batch overwrites what it reads.
-#ifndef HARKWAVE_BATCH_WORKSPACE_H
-#define HARKWAVE_BATCH_WORKSPACE_H
+#ifndef HARKWAVE_ANALYSIS_BATCH_WORKSPACE_H
+#define HARKWAVE_ANALYSIS_BATCH_WORKSPACE_H
 
 #include <cstdint>
 #include <vector>

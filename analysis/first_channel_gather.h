@@ -1,7 +1,7 @@
 // Frame assembly's inner loop: the first-channel samples of every second input
 // frame, read from bytes that may start at any address.
-#ifndef HARKWAVE_FIRST_CHANNEL_GATHER_H
-#define HARKWAVE_FIRST_CHANNEL_GATHER_H
+#ifndef HARKWAVE_ANALYSIS_FIRST_CHANNEL_GATHER_H
+#define HARKWAVE_ANALYSIS_FIRST_CHANNEL_GATHER_H
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 // after any other kernel's earlier steps. A kernel that the CPU cannot run,
 // or whose vector form cannot hold the workspace's frame length and order,
 // computes in the plain form.
-#ifndef HARKWAVE_FRAME_BATCH_H
-#define HARKWAVE_FRAME_BATCH_H
+#ifndef HARKWAVE_ANALYSIS_FRAME_BATCH_H
+#define HARKWAVE_ANALYSIS_FRAME_BATCH_H
 
 #include <cstdint>
 

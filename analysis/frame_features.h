@@ -4,8 +4,8 @@
 // n is the frame length N, p the linear-prediction order. Every value that is
 // stored in single precision is the double result rounded to float; integer
 // sums are exact; nothing here allocates or keeps state.
-#ifndef HARKWAVE_FRAME_FEATURES_H
-#define HARKWAVE_FRAME_FEATURES_H
+#ifndef HARKWAVE_ANALYSIS_FRAME_FEATURES_H
+#define HARKWAVE_ANALYSIS_FRAME_FEATURES_H
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Assembled analysis frames waiting to be computed together, in stream order,
 // and the workspace their batch is computed in.
-#ifndef HARKWAVE_FRAME_QUEUE_H
-#define HARKWAVE_FRAME_QUEUE_H
+#ifndef HARKWAVE_ANALYSIS_FRAME_QUEUE_H
+#define HARKWAVE_ANALYSIS_FRAME_QUEUE_H
 
 #include <cstdint>
 #include <vector>

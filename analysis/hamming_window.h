@@ -1,6 +1,6 @@
 // The analysis window: periodic Hamming weights, 0.54 - 0.46 cos(i * step).
-#ifndef HARKWAVE_HAMMING_WINDOW_H
-#define HARKWAVE_HAMMING_WINDOW_H
+#ifndef HARKWAVE_ANALYSIS_HAMMING_WINDOW_H
+#define HARKWAVE_ANALYSIS_HAMMING_WINDOW_H
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Where two computations of a batch part ways: the tool of the kernel check
 // build and of the kernel tests.
-#ifndef HARKWAVE_KERNEL_CHECK_H
-#define HARKWAVE_KERNEL_CHECK_H
+#ifndef HARKWAVE_ANALYSIS_KERNEL_CHECK_H
+#define HARKWAVE_ANALYSIS_KERNEL_CHECK_H
 
 #include <cstdint>
 

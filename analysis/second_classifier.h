@@ -1,7 +1,7 @@
 // The fixed decision tree: seven per-second features to class 1, 2 or 3 and a
 // confidence. Every test is feature < constant; equality takes the other branch.
-#ifndef HARKWAVE_SECOND_CLASSIFIER_H
-#define HARKWAVE_SECOND_CLASSIFIER_H
+#ifndef HARKWAVE_ANALYSIS_SECOND_CLASSIFIER_H
+#define HARKWAVE_ANALYSIS_SECOND_CLASSIFIER_H
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The seven features of one second, in the order the decision tree reads them.
-#ifndef HARKWAVE_SECOND_FEATURES_H
-#define HARKWAVE_SECOND_FEATURES_H
+#ifndef HARKWAVE_ANALYSIS_SECOND_FEATURES_H
+#define HARKWAVE_ANALYSIS_SECOND_FEATURES_H
 
 #include <array>
 

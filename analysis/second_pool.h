@@ -1,7 +1,7 @@
 // Per-second pooling: collects the features of 50 consecutive frames and turns
 // them into the seven features of the second.
-#ifndef HARKWAVE_SECOND_POOL_H
-#define HARKWAVE_SECOND_POOL_H
+#ifndef HARKWAVE_ANALYSIS_SECOND_POOL_H
+#define HARKWAVE_ANALYSIS_SECOND_POOL_H
 
 #include <array>
 #include <cstdint>

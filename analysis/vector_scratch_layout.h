@@ -5,8 +5,8 @@
 // The functions have internal linkage on purpose: each instruction set's
 // translation unit compiles its own copy, so none compiled for a wider set
 // can be picked by the linker for code that runs without it.
-#ifndef HARKWAVE_VECTOR_SCRATCH_LAYOUT_H
-#define HARKWAVE_VECTOR_SCRATCH_LAYOUT_H
+#ifndef HARKWAVE_ANALYSIS_VECTOR_SCRATCH_LAYOUT_H
+#define HARKWAVE_ANALYSIS_VECTOR_SCRATCH_LAYOUT_H
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 //
 // They see the batch as plain pointers: no library type crosses into code
 // compiled for a wider instruction set.
-#ifndef HARKWAVE_VECTOR_STEPS_H
-#define HARKWAVE_VECTOR_STEPS_H
+#ifndef HARKWAVE_ANALYSIS_VECTOR_STEPS_H
+#define HARKWAVE_ANALYSIS_VECTOR_STEPS_H
 
 #include <cstdint>
 

@@ -17,7 +17,7 @@
 #include "analysis/frame_batch.h"
 #include "analysis/frame_features.h"
 #include "analysis/hamming_window.h"
-#include "synthetic_pcm.h"
+#include "tests/support/synthetic_pcm.h"
 
 namespace {
 

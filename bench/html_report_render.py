@@ -5,7 +5,7 @@ in stretches of random length, so that the classes change often), the page's
 size, the time from opening to the first drawn timeline, and the time per
 frame while the zoomed timeline scrolls through the whole recording.
 
-    bench/html_report_render.py [HARKWAVE]    # default build/tools/harkwave
+    bench/html_report_render.py [HARKWAVE]    # default build/cli/harkwave
 """
 
 import os
@@ -16,7 +16,7 @@ import urllib.parse
 
 import numpy
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "html_report"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "outputs"))
 from devtools import Browser, find_chromium  # noqa: E402
 
 RATE = 44100
@@ -57,7 +57,7 @@ SCROLL = """new Promise((done) => {
 
 
 def main():
-    harkwave = sys.argv[1] if len(sys.argv) > 1 else os.path.join("build", "tools", "harkwave")
+    harkwave = sys.argv[1] if len(sys.argv) > 1 else os.path.join("build", "cli", "harkwave")
     chromium = find_chromium()
     if chromium is None:
         sys.exit("chromium not found")

@@ -14,7 +14,7 @@
 #include "results/commit_segment.h"
 #include "results/result_file_writer.h"
 #include "results/result_receiver.h"
-#include "safe_file/safe_file.h"
+#include "platform/safe_file.h"
 
 #ifndef HARKWAVE_LIBRARY_VERSION
 #error "HARKWAVE_LIBRARY_VERSION must be defined by the build"

@@ -4,7 +4,7 @@ recording of a labelled set (one folder per kind of content, as
 make_labelled_set.py writes it) and prints, per kind, the share of its seconds
 in each class and the mean confidence, as a Markdown table.
 
-    evaluation/measure_classes.py SET [HARKWAVE]    # HARKWAVE: default build/tools/harkwave
+    evaluation/measure_classes.py SET [HARKWAVE]    # HARKWAVE: default build/cli/harkwave
 """
 
 import csv
@@ -26,7 +26,7 @@ def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     root = sys.argv[1]
-    harkwave = sys.argv[2] if len(sys.argv) == 3 else os.path.join("build", "tools", "harkwave")
+    harkwave = sys.argv[2] if len(sys.argv) == 3 else os.path.join("build", "cli", "harkwave")
     counts = defaultdict(Counter)
     confidence = defaultdict(float)
     for kind in sorted(os.listdir(root)):

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "audio_decoder.h"
-#include "byte_source.h"
+#include "input/audio_decoder.h"
+#include "input/byte_source.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "results/result_file_reader.h"
 #include "results/result_file_writer.h"
 #include "results/result_numbers.h"
-#include "whole_line_result_reader.h"
+#include "fuzz/whole_line_result_reader.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "byte_source.h"
-#include "wav_reader.h"
+#include "input/byte_source.h"
+#include "input/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool seekable : {true, false}) {

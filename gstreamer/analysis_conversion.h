@@ -3,8 +3,8 @@
 // format, rate or layout that GStreamer's audio library converts is converted
 // (and resampled) to the rate and channels the hosts choose for it (see
 // host/analysed_format.h). The stream itself is never touched.
-#ifndef HARKWAVE_GST_ANALYSIS_CONVERSION_H
-#define HARKWAVE_GST_ANALYSIS_CONVERSION_H
+#ifndef HARKWAVE_GSTREAMER_ANALYSIS_CONVERSION_H
+#define HARKWAVE_GSTREAMER_ANALYSIS_CONVERSION_H
 
 #include <gst/audio/audio.h>
 

@@ -12,7 +12,7 @@
 #include "gstreamer/second_messages.h"
 #include "gstreamer/stretch_analysis.h"
 #include "results/result_file_writer.h"
-#include "safe_file/safe_file.h"
+#include "platform/safe_file.h"
 
 GST_DEBUG_CATEGORY_STATIC(harkwave_debug);
 #define GST_CAT_DEFAULT harkwave_debug

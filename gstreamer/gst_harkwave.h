@@ -1,8 +1,8 @@
 // The `harkwave` element: an in-place audio filter that passes every buffer
 // through unchanged and analyses it; results leave as bus messages (see
 // second_messages.h) and, at end of stream, optionally as a result file.
-#ifndef HARKWAVE_GST_HARKWAVE_H
-#define HARKWAVE_GST_HARKWAVE_H
+#ifndef HARKWAVE_GSTREAMER_GST_HARKWAVE_H
+#define HARKWAVE_GSTREAMER_GST_HARKWAVE_H
 
 #include <gst/audio/gstaudiofilter.h>
 

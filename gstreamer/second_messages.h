@@ -11,8 +11,8 @@
 // "harkwave-report", once at end of stream: every reported second of every
 //   stretch, as two GstValueArrays of equal length:
 //   time (gint64, 100 ns units) and value (gint)
-#ifndef HARKWAVE_GST_SECOND_MESSAGES_H
-#define HARKWAVE_GST_SECOND_MESSAGES_H
+#ifndef HARKWAVE_GSTREAMER_SECOND_MESSAGES_H
+#define HARKWAVE_GSTREAMER_SECOND_MESSAGES_H
 
 #include <gst/gst.h>
 

@@ -6,8 +6,8 @@
 // its latest analysis.
 //
 // Plain C++, no GStreamer. Not thread-safe: the element serialises all calls.
-#ifndef HARKWAVE_GST_STRETCH_ANALYSIS_H
-#define HARKWAVE_GST_STRETCH_ANALYSIS_H
+#ifndef HARKWAVE_GSTREAMER_STRETCH_ANALYSIS_H
+#define HARKWAVE_GSTREAMER_STRETCH_ANALYSIS_H
 
 #include <cstddef>
 #include <cstdint>

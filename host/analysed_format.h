@@ -6,6 +6,12 @@
 
 #include <cstdint>
 
+// Interleaved 16-bit little-endian PCM.
+struct PcmFormat {
+    int32_t sampleRate = 0;
+    int32_t channels = 0;
+};
+
 // 44100 Hz for the rates of that family (multiples of 11025: 11025, 22050,
 // 88200, ...), 48000 Hz for every other rate.
 constexpr int32_t AnalysedRate(int64_t inputRate) { return inputRate > 0 && inputRate % 11025 == 0 ? 44100 : 48000; }

@@ -1,8 +1,8 @@
 // The units every host shares: time in 100 ns units (the hosts' reference
 // time), input frames per 20 ms analysis frame, and the bytes of one analysed
 // second. Header-only, so that any host can include it and link nothing.
-#ifndef HARKWAVE_HOST_UNITS_H
-#define HARKWAVE_HOST_UNITS_H
+#ifndef HARKWAVE_HOST_HOST_UNITS_H
+#define HARKWAVE_HOST_HOST_UNITS_H
 
 #include <cstdint>
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "bindings.h"
-#include "numpy_records.h"
+#include "python/bindings.h"
+#include "python/numpy_records.h"
 
 namespace py = pybind11;
 

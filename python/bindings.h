@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "library_analyzer.h"
+#include "python/library_analyzer.h"
 
 // harkwave.Analyzer and harkwave.Segment.
 void BindAnalyzer(pybind11::module_& module);

@@ -14,18 +14,18 @@
 
 #include "analysis/audio_analyzer.h"
 #include "capi/second_record.h"
-#include "bindings.h"
+#include "python/bindings.h"
 #include "harkwave/segment.h"
 #include "host/stretch_recorder.h"
-#include "input_description.h"
-#include "numpy_records.h"
+#include "input/input_description.h"
+#include "python/numpy_records.h"
 #include "outputs/report_collection.h"
 #include "outputs/result_file_input.h"
-#include "pcm_input.h"
-#include "platform.h"
+#include "input/pcm_input.h"
+#include "platform/platform.h"
 #include "results/result_file_writer.h"
-#include "safe_file/safe_file.h"
-#include "stream_analysis.h"
+#include "platform/safe_file.h"
+#include "host/stream_analysis.h"
 
 namespace py = pybind11;
 

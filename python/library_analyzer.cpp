@@ -1,4 +1,4 @@
-#include "library_analyzer.h"
+#include "python/library_analyzer.h"
 
 #include <new>
 

@@ -3,9 +3,9 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "bindings.h"
+#include "python/bindings.h"
 #include "harkwave/analysis.h"
-#include "numpy_records.h"
+#include "python/numpy_records.h"
 #include "results/commit_segment.h"
 
 namespace py = pybind11;

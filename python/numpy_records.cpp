@@ -1,10 +1,10 @@
-#include "numpy_records.h"
+#include "python/numpy_records.h"
 
 #include <cstring>
 
-#include "input_result.h"
+#include "outputs/input_result.h"
 #include "outputs/report_rows.h"
-#include "reported_seconds.h"
+#include "outputs/reported_seconds.h"
 
 void RegisterRecordTypes() {
     PYBIND11_NUMPY_DTYPE_EX(harkwave_second, second, "second", mean_zero_crossings, "meanZeroCrossings",

@@ -12,7 +12,7 @@
 
 #include "harkwave/analysis.h"
 #include "harkwave/second_result.h"
-#include "reported_seconds.h"
+#include "outputs/reported_seconds.h"
 
 // A run of calls of one class, second after second, as the command line's
 // runs table and JSON give it.

@@ -1,6 +1,6 @@
 // Closing a stretch: the per-second list becomes a segment of the sorted store.
-#ifndef HARKWAVE_COMMIT_SEGMENT_H
-#define HARKWAVE_COMMIT_SEGMENT_H
+#ifndef HARKWAVE_RESULTS_COMMIT_SEGMENT_H
+#define HARKWAVE_RESULTS_COMMIT_SEGMENT_H
 
 #include <cstdint>
 #include <vector>

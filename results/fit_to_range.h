@@ -1,6 +1,6 @@
 // Makes a per-second list exactly as long as the range startSecond .. stopSecond.
-#ifndef HARKWAVE_FIT_TO_RANGE_H
-#define HARKWAVE_FIT_TO_RANGE_H
+#ifndef HARKWAVE_RESULTS_FIT_TO_RANGE_H
+#define HARKWAVE_RESULTS_FIT_TO_RANGE_H
 
 #include <cstdint>
 #include <vector>

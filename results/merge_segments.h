@@ -5,8 +5,8 @@
 // join, taken before the join; runLength, classId and confidence stay. Gaps and
 // overlaps are left alone, and the store is not sorted. One pass, linear in the
 // number of segments and entries. Throws nothing but std::bad_alloc.
-#ifndef HARKWAVE_MERGE_SEGMENTS_H
-#define HARKWAVE_MERGE_SEGMENTS_H
+#ifndef HARKWAVE_RESULTS_MERGE_SEGMENTS_H
+#define HARKWAVE_RESULTS_MERGE_SEGMENTS_H
 
 #include <vector>
 

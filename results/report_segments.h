@@ -1,6 +1,6 @@
 // Reporting the segment store to a receiver, one call per stored second.
-#ifndef HARKWAVE_REPORT_SEGMENTS_H
-#define HARKWAVE_REPORT_SEGMENTS_H
+#ifndef HARKWAVE_RESULTS_REPORT_SEGMENTS_H
+#define HARKWAVE_RESULTS_REPORT_SEGMENTS_H
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 // Bounds of the result file format, shared by its reader and its writer.
-#ifndef HARKWAVE_RESULT_FILE_LIMITS_H
-#define HARKWAVE_RESULT_FILE_LIMITS_H
+#ifndef HARKWAVE_RESULTS_RESULT_FILE_LIMITS_H
+#define HARKWAVE_RESULTS_RESULT_FILE_LIMITS_H
 
 #include <cstdint>
 

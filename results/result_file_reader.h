@@ -12,8 +12,8 @@
 //
 // The text streams through: the reader keeps the numbers a line gives, never
 // the line, so its memory is the store it builds however long a line is.
-#ifndef HARKWAVE_RESULT_FILE_READER_H
-#define HARKWAVE_RESULT_FILE_READER_H
+#ifndef HARKWAVE_RESULTS_RESULT_FILE_READER_H
+#define HARKWAVE_RESULTS_RESULT_FILE_READER_H
 
 #include <cstddef>
 #include <cstdint>

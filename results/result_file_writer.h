@@ -5,8 +5,8 @@
 // in LF, integers are decimal, the confidence is the shortest text that reads
 // back as the same double (+/-infinity as 1e999 / -1e999). A segment holding
 // fewer entries than stop - start is closed by an empty line.
-#ifndef HARKWAVE_RESULT_FILE_WRITER_H
-#define HARKWAVE_RESULT_FILE_WRITER_H
+#ifndef HARKWAVE_RESULTS_RESULT_FILE_WRITER_H
+#define HARKWAVE_RESULTS_RESULT_FILE_WRITER_H
 
 #include <string>
 #include <vector>

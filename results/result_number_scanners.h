@@ -5,8 +5,8 @@
 // Both skip C white space (space, \t, \n, \v, \f, \r) and take an optional sign;
 // the number ends at the first byte that does not continue it, and every byte
 // after that is ignored. Text without a number reads as 0.
-#ifndef HARKWAVE_RESULT_NUMBER_SCANNERS_H
-#define HARKWAVE_RESULT_NUMBER_SCANNERS_H
+#ifndef HARKWAVE_RESULTS_RESULT_NUMBER_SCANNERS_H
+#define HARKWAVE_RESULTS_RESULT_NUMBER_SCANNERS_H
 
 #include <cstdint>
 #include <string_view>

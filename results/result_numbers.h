@@ -3,8 +3,8 @@
 // Both skip C white space (space, \t, \n, \v, \f, \r) and take an optional sign;
 // reading stops at the first byte that does not continue the number, and text
 // without a number reads as 0. Independent of the C locale.
-#ifndef HARKWAVE_RESULT_NUMBERS_H
-#define HARKWAVE_RESULT_NUMBERS_H
+#ifndef HARKWAVE_RESULTS_RESULT_NUMBERS_H
+#define HARKWAVE_RESULTS_RESULT_NUMBERS_H
 
 #include <cstdint>
 #include <string_view>

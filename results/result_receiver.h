@@ -1,8 +1,8 @@
 // Where reported seconds go: one call per second, as a result sink receives it.
 // The filter adapts this to the host's IAnalysisResultSink; the command-line
 // host and the GStreamer element to their own output.
-#ifndef HARKWAVE_RESULT_RECEIVER_H
-#define HARKWAVE_RESULT_RECEIVER_H
+#ifndef HARKWAVE_RESULTS_RESULT_RECEIVER_H
+#define HARKWAVE_RESULTS_RESULT_RECEIVER_H
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Integer arithmetic that clamps at the limits of its type instead of wrapping.
-#ifndef HARKWAVE_SATURATE_H
-#define HARKWAVE_SATURATE_H
+#ifndef HARKWAVE_RESULTS_SATURATE_H
+#define HARKWAVE_RESULTS_SATURATE_H
 
 #include <cmath>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // classId differs from both neighbours takes the classId and confidence of its
 // left neighbour, which may itself have just changed (1 2 3 1 becomes 1 1 1 1).
 // Run fields stay; the first and last entries never change.
-#ifndef HARKWAVE_SMOOTH_CLASSES_H
-#define HARKWAVE_SMOOTH_CLASSES_H
+#ifndef HARKWAVE_RESULTS_SMOOTH_CLASSES_H
+#define HARKWAVE_RESULTS_SMOOTH_CLASSES_H
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The host's reference times (signed 64-bit counts of 100 ns) and whole seconds.
-#ifndef HARKWAVE_TIME_RANGE_H
-#define HARKWAVE_TIME_RANGE_H
+#ifndef HARKWAVE_RESULTS_TIME_RANGE_H
+#define HARKWAVE_RESULTS_TIME_RANGE_H
 
 #include <cstdint>
 

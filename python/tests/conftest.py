@@ -1,7 +1,7 @@
 """Where the tests find the conformance vectors and the command line.
 
 HARKWAVE_CONFORMANCE_DIR and HARKWAVE_CLI are set by the CMake test; run by
-hand, the tree's own tests/conformance and build/tools/harkwave are used.
+hand, the tree's own tests/conformance and build/cli/harkwave are used.
 """
 
 import os
@@ -46,7 +46,7 @@ def read_csv(path):
 
 @pytest.fixture(scope="session")
 def cli():
-    path = os.environ.get("HARKWAVE_CLI", str(ROOT / "build" / "tools" / "harkwave"))
+    path = os.environ.get("HARKWAVE_CLI", str(ROOT / "build" / "cli" / "harkwave"))
     if not Path(path).is_file():
         pytest.skip("the harkwave command line is not built")
     return path

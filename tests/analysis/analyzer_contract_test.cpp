@@ -6,7 +6,7 @@
 
 #include "analysis/audio_analyzer.h"
 #include "results/result_receiver.h"
-#include "test_signal.h"
+#include "tests/analysis/test_signal.h"
 
 namespace {
 

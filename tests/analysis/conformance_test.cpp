@@ -9,8 +9,8 @@
 #include "analysis/audio_analyzer.h"
 #include "analysis/frame_batch.h"
 #include "analysis/hamming_window.h"
-#include "kernel_printing.h"
-#include "test_signal.h"
+#include "tests/analysis/kernel_printing.h"
+#include "tests/analysis/test_signal.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "analysis/audio_analyzer.h"
 #include "analysis/second_pool.h"
-#include "reference_frames.h"
-#include "test_signal.h"
+#include "tests/analysis/reference_frames.h"
+#include "tests/analysis/test_signal.h"
 
 namespace {
 

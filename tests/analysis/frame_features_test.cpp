@@ -12,7 +12,7 @@
 #include "analysis/frame_batch.h"
 #include "analysis/frame_features.h"
 #include "analysis/hamming_window.h"
-#include "kernel_printing.h"
+#include "tests/analysis/kernel_printing.h"
 
 namespace {
 

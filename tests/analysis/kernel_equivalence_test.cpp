@@ -12,10 +12,10 @@
 #include "analysis/first_channel_gather.h"
 #include "analysis/frame_batch.h"
 #include "analysis/hamming_window.h"
-#include "kernel_printing.h"
+#include "tests/analysis/kernel_printing.h"
 #include "analysis/kernel_check.h"
-#include "reference_frames.h"
-#include "test_signal.h"
+#include "tests/analysis/reference_frames.h"
+#include "tests/analysis/test_signal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Test messages name the kernel instead of printing its bytes.
-#ifndef HARKWAVE_TESTS_KERNEL_PRINTING_H
-#define HARKWAVE_TESTS_KERNEL_PRINTING_H
+#ifndef HARKWAVE_TESTS_ANALYSIS_KERNEL_PRINTING_H
+#define HARKWAVE_TESTS_ANALYSIS_KERNEL_PRINTING_H
 
 #include <ostream>
 

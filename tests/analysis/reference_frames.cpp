@@ -1,4 +1,4 @@
-#include "reference_frames.h"
+#include "tests/analysis/reference_frames.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The analysis frames of a whole stream, cut out directly (input frame 2k of
 // every run of 2N input frames, first channel) and pooled through the pure
 // frame steps: what the analyzer must give however the stream is cut.
-#ifndef HARKWAVE_REFERENCE_FRAMES_H
-#define HARKWAVE_REFERENCE_FRAMES_H
+#ifndef HARKWAVE_TESTS_ANALYSIS_REFERENCE_FRAMES_H
+#define HARKWAVE_TESTS_ANALYSIS_REFERENCE_FRAMES_H
 
 #include <cstdint>
 #include <vector>

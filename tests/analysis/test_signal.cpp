@@ -1,4 +1,4 @@
-#include "test_signal.h"
+#include "tests/analysis/test_signal.h"
 
 #include <gtest/gtest.h>
 

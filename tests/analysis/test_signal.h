@@ -1,12 +1,12 @@
 // Test inputs: the conformance WAV files and CSV tables, and made-up streams.
-#ifndef HARKWAVE_TEST_SIGNAL_H
-#define HARKWAVE_TEST_SIGNAL_H
+#ifndef HARKWAVE_TESTS_ANALYSIS_TEST_SIGNAL_H
+#define HARKWAVE_TESTS_ANALYSIS_TEST_SIGNAL_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "synthetic_pcm.h"
+#include "tests/support/synthetic_pcm.h"
 
 struct TestWav {
     int32_t sampleRate = 0;

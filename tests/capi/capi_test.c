@@ -16,9 +16,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "check.h"
+#include "tests/capi/check.h"
 #include "harkwave/analysis.h"
-#include "test_files.h"
+#include "tests/capi/test_files.h"
 
 int check_failures = 0;
 

@@ -1,4 +1,4 @@
-#include "test_files.h"
+#include "tests/capi/test_files.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -1,7 +1,7 @@
 // Running the harkwave element in tests: GStreamer set up with the system's
 // plugins and the freshly built one, bus messages decoded, conformance files read.
-#ifndef HARKWAVE_TESTS_GST_TEST_SUPPORT_H
-#define HARKWAVE_TESTS_GST_TEST_SUPPORT_H
+#ifndef HARKWAVE_TESTS_GSTREAMER_GST_TEST_SUPPORT_H
+#define HARKWAVE_TESTS_GSTREAMER_GST_TEST_SUPPORT_H
 
 #include <gst/gst.h>
 

@@ -15,7 +15,7 @@
 #include "host/report_collector.h"
 #include "host/stretch_recorder.h"
 #include "results/commit_segment.h"
-#include "synthetic_pcm.h"
+#include "tests/support/synthetic_pcm.h"
 
 namespace {
 // 0: no failure; n: the n-th allocation from now on fails, once.

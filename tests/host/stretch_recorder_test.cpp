@@ -16,7 +16,7 @@
 #include "results/report_segments.h"
 #include "results/result_file_reader.h"
 #include "results/result_file_writer.h"
-#include "synthetic_pcm.h"
+#include "tests/support/synthetic_pcm.h"
 
 namespace {
 

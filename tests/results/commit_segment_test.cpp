@@ -8,7 +8,7 @@
 
 #include "results/fit_to_range.h"
 #include "results/run_labels.h"
-#include "test_records.h"
+#include "tests/results/test_records.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "recording_receiver.h"
+#include "tests/results/recording_receiver.h"
 #include "results/report_segments.h"
 #include "results/result_file_reader.h"
 #include "results/result_file_writer.h"
-#include "temp_file.h"
+#include "tests/results/temp_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "results/run_labels.h"
-#include "test_records.h"
+#include "tests/results/test_records.h"
 
 namespace {
 

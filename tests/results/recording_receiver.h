@@ -1,6 +1,6 @@
 // A receiver that keeps every call, for comparing reports.
-#ifndef HARKWAVE_TESTS_RECORDING_RECEIVER_H
-#define HARKWAVE_TESTS_RECORDING_RECEIVER_H
+#ifndef HARKWAVE_TESTS_RESULTS_RECORDING_RECEIVER_H
+#define HARKWAVE_TESTS_RESULTS_RECORDING_RECEIVER_H
 
 #include <cstdint>
 #include <ostream>

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "recording_receiver.h"
+#include "tests/results/recording_receiver.h"
 #include "results/run_labels.h"
-#include "test_records.h"
+#include "tests/results/test_records.h"
 
 namespace {
 

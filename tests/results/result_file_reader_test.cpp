@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_file.h"
-#include "test_records.h"
+#include "tests/results/temp_file.h"
+#include "tests/results/test_records.h"
 
 using namespace std::string_literals;
 

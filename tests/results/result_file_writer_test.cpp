@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "results/result_file_reader.h"
-#include "temp_file.h"
-#include "test_records.h"
+#include "tests/results/temp_file.h"
+#include "tests/results/test_records.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "results/result_file_reader.h"
 #include "results/result_numbers.h"
-#include "test_records.h"
+#include "tests/results/test_records.h"
 
 using namespace std::string_literals;
 

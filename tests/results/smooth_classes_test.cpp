@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_records.h"
+#include "tests/results/test_records.h"
 
 namespace {
 

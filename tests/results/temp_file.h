@@ -1,8 +1,8 @@
 // A file in the test temporary directory, removed when the object goes. The
 // name carries the test's name and a random part: test cases run in parallel
 // processes, and other build trees may run the same tests at the same time.
-#ifndef HARKWAVE_TESTS_TEMP_FILE_H
-#define HARKWAVE_TESTS_TEMP_FILE_H
+#ifndef HARKWAVE_TESTS_RESULTS_TEMP_FILE_H
+#define HARKWAVE_TESTS_RESULTS_TEMP_FILE_H
 
 #include <cstdio>
 #include <random>

@@ -1,6 +1,6 @@
 // Building blocks for result test cases.
-#ifndef HARKWAVE_TESTS_TEST_RECORDS_H
-#define HARKWAVE_TESTS_TEST_RECORDS_H
+#ifndef HARKWAVE_TESTS_RESULTS_TEST_RECORDS_H
+#define HARKWAVE_TESTS_RESULTS_TEST_RECORDS_H
 
 #include <cstdint>
 #include <initializer_list>

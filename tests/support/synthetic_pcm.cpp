@@ -1,4 +1,4 @@
-#include "synthetic_pcm.h"
+#include "tests/support/synthetic_pcm.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,53 @@
+// The command line of `harkwave`: a command, its options (before or after the
+// file names) and the files. Parsing only; nothing is opened here.
+#ifndef HARKWAVE_CLI_COMMAND_LINE_H
+#define HARKWAVE_CLI_COMMAND_LINE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "outputs/output_kind.h"
+#include "outputs/class_names.h"
+#include "outputs/report_form.h"
+
+enum class Command { kNone, kAnalyze, kFeatures, kReport };
+using OutputForm = ReportForm;
+
+struct CommandLine {
+    Command command = Command::kNone;
+    bool help = false;
+    bool version = false;
+    OutputForm output = OutputForm::kSummary;  // features: kCsv or kJson
+    bool outputGiven = false;  // chosen with --csv, --json, --jsonl or --format
+    ClassNames classNames;
+    bool smooth = false;
+    bool quiet = false;
+    bool stats = false;  // speed and engine share on standard error
+    bool raw = false;
+    int64_t rawRate = 0;
+    int64_t rawChannels = 0;
+    int stream = -1;       // --stream N: the Nth audio stream from 0; -1: the first
+    bool convert = true;   // --no-convert clears it
+    size_t blockBytes = 1 << 20;  // the engine analyses the frames of one block together
+    unsigned threads = 0;  // 0: one per CPU the process may use
+    std::string savePath;
+    std::string labelsPath;
+    std::string plotPath;
+    std::string htmlPath;
+    bool htmlEmbedAudio = false;  // the page carries a copy of the audio
+    bool recursive = false;               // folder arguments: their subfolders too
+    std::string outputDir;                // --output-dir: one file per input and kind below it
+    std::vector<OutputKind> outputKinds;  // --outputs
+    std::string stdinName;                // --name: standard input as shown and named in outputs
+    std::vector<std::string> files;  // "-" is standard input; a folder stands for its files
+};
+
+// Parses argv[1..]. On a usage error returns false and sets `error` to one line.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error);
+
+// The help text of a command (kNone: the program's).
+const char* HelpText(Command command);
+
+#endif

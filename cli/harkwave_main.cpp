@@ -1,0 +1,618 @@
+// harkwave: the command-line host. Drives the engine and the result handling
+// the way a host drives the filter: configure from the format, feed the data
+// in blocks, set the time range, commit, reset, smooth, report.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/audio_analyzer.h"
+#include "cli/command_line.h"
+#include "outputs/embedded_audio.h"
+#include "outputs/input_result.h"
+#include "outputs/feature_table.h"
+#include "outputs/output_guard.h"
+#include "outputs/report_collection.h"
+#include "outputs/result_file_input.h"
+#include "outputs/run_writer.h"
+#include "input/pcm_input.h"
+#include "platform/platform.h"
+#include "cli/progress_bar.h"
+#include "outputs/reported_seconds.h"
+#include "host/stretch_recorder.h"
+#include "cli/file_workers.h"
+#include "cli/input_list.h"
+#include "cli/interrupt.h"
+#include "cli/output_naming.h"
+#include "outputs/terminal_text.h"
+#include "cli/thread_plan.h"
+#include "host/stream_analysis.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFileFailed = 1;
+constexpr int kExitUsage = 2;
+
+
+const char kSampleFileName[] = "harkwave-sample.wav";
+
+void Complain(const std::string& subject, const std::string& text) {
+    std::fprintf(stderr, "harkwave: %s: %s\n", TerminalSafe(subject).c_str(), TerminalSafe(text).c_str());
+}
+
+bool Readable(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// The bundled sample: in the source tree this program was built from, else
+// beside an installed program (share/harkwave), else next to it.
+std::string BundledSample() {
+#ifdef HARKWAVE_SAMPLE_PATH
+    if (Readable(HARKWAVE_SAMPLE_PATH)) return HARKWAVE_SAMPLE_PATH;
+#endif
+    std::string dir = ExecutableDirectory();
+    if (!dir.empty()) {
+        for (const std::string& candidate : {dir + "/../share/harkwave/" + kSampleFileName, dir + "/" + kSampleFileName})
+            if (Readable(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+// What the run knows of one input once its work is done: what every output
+// needs (the InputResult) and how the input fared. Filled on a worker thread,
+// written on the main thread in argument order.
+struct InputOutcome {
+    InputResult result;
+    bool failed = false;   // could not be analysed: exit status 1
+    bool skipped = false;  // found in a folder, holds no audio
+    bool lostSeconds = false;  // reported, but with seconds missing: exit status 1
+    std::vector<std::string> messages;  // standard error lines, when not printed at once
+    // features: the rows not printed at once
+    std::vector<SecondResult> featureSeconds;
+};
+
+// Where an input's standard error lines go: at once when the input is the
+// only one in work, else kept for its turn so that lines stay in order.
+class Messages {
+public:
+    Messages(bool live, std::vector<std::string>& kept) : live_(live), kept_(kept) {}
+    void Say(const std::string& subject, const std::string& text) {
+        // The text may quote the name too (a conversion command).
+        const std::string line = "harkwave: " + TerminalSafe(subject) + ": " + TerminalSafe(text) + "\n";
+        if (live_) {
+            std::fputs(line.c_str(), stderr);
+        } else {
+            kept_.push_back(line);
+        }
+    }
+
+    // A line of its own, already safe for the terminal.
+    void Line(const std::string& text) {
+        if (live_) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+        } else {
+            kept_.push_back(text + "\n");
+        }
+    }
+
+private:
+    bool live_;
+    std::vector<std::string>& kept_;
+};
+
+// How one input's work is cut.
+struct InputPlan {
+    unsigned threads = 1;
+    bool readAhead = false;
+    bool live = true;       // messages, feature rows and the progress bar at once
+    bool progress = false;
+};
+
+// The run's writers: the report form with its files, and the feature table.
+struct RunOutputs {
+    RunWriter report;
+    FeatureTable features;
+};
+
+// One input's files below --output-dir. False when one could not be written.
+bool WriteOutputFiles(const CommandLine& line, RunOutputs& outputs, const InputResult& result) {
+    std::string error;
+    if (!MakeOutputFolders(line.outputDir, result.outputStem, error)) {
+        Complain(result.name, error);
+        return false;
+    }
+    bool ok = true;
+    for (OutputKind kind : line.outputKinds)
+        if (!outputs.report.WriteKind(kind, OutputPath(line.outputDir, result.outputStem, kind), result)) ok = false;
+    return ok;
+}
+
+// Feature rows of the seconds given, through the run's feature table.
+void WriteFeatureRows(FeatureTable& table, const std::vector<SecondResult>& results,
+                      const std::vector<SecondFeatures>& features, size_t count, uint64_t& nextSecond) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) table.Row(nextSecond++, features[i], results[i], text);
+    std::fputs(text.c_str(), stdout);
+}
+
+// The system's reason for the first failed flush of the feature rows.
+int featureOutputError = 0;
+
+void FlushFeatureRows() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && featureOutputError == 0) featureOutputError = errno ? errno : EIO;
+}
+
+// Writes one piece of the feature table at once.
+void WriteFeatureText(FeatureTable& table, void (FeatureTable::*piece)(std::string&)) {
+    std::string text;
+    (table.*piece)(text);
+    std::fputs(text.c_str(), stdout);
+}
+
+// Takes the seconds completed so far out of the analyzer, so that memory
+// stays constant: printed as feature rows at once, or kept for the input's turn.
+void DrainFeatureRows(CAudioAnalyzer& analyzer, FeatureTable* live, uint64_t& nextSecond, InputOutcome& outcome) {
+    const size_t n = std::min(analyzer.SecondResults().size(), analyzer.SecondFeatureLog().size());
+    if (live) {
+        WriteFeatureRows(*live, analyzer.SecondResults(), analyzer.SecondFeatureLog(), n, nextSecond);
+    } else {
+        outcome.featureSeconds.insert(outcome.featureSeconds.end(), analyzer.SecondResults().begin(),
+                                      analyzer.SecondResults().begin() + static_cast<std::ptrdiff_t>(n));
+        outcome.result.features.insert(outcome.result.features.end(), analyzer.SecondFeatureLog().begin(),
+                                       analyzer.SecondFeatureLog().begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    analyzer.DropCompletedSeconds(n);
+}
+
+// Whether a page is asked for: it needs every second's features.
+bool WantsPage(const CommandLine& line) {
+    return !line.htmlPath.empty() ||
+           std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
+}
+
+// Copies the features the analyzer holds beyond the first `kept` (those were
+// copied before) to `features`.
+void KeepNewFeatures(const CAudioAnalyzer& analyzer, std::vector<SecondFeatures>& features, size_t kept) {
+    const std::vector<SecondFeatures>& log = analyzer.SecondFeatureLog();
+    if (kept < log.size()) features.insert(features.end(), log.begin() + static_cast<std::ptrdiff_t>(kept), log.end());
+}
+
+// analyze or features on one input.
+void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
+                  InputOutcome& outcome) {
+    InputResult& result = outcome.result;
+    result.name = run.name;
+    result.path = run.path;
+    result.outputStem = run.outputStem;
+    result.fromAudio = true;
+    Messages messages(plan.live, outcome.messages);
+    PcmInput input;
+    std::string error;
+    PcmInputOptions inputOptions;
+    inputOptions.raw = line.raw;
+    inputOptions.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
+    inputOptions.stream = line.stream;
+    inputOptions.convert = line.convert;
+    if (!input.Open(run.path, inputOptions, error)) {
+        if (run.inFolder && input.HoldsNoAudio()) {
+            outcome.skipped = true;
+            return;
+        }
+        messages.Say(run.name, error);
+        outcome.failed = true;
+        return;
+    }
+    if (input.Description().converted) messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
+    // Warnings go to standard error and with the results (the JSON forms carry them).
+    if (!input.HeaderWarning().empty()) {
+        messages.Say(run.name, "warning: " + input.HeaderWarning());
+        result.warnings.push_back(input.HeaderWarning());
+    }
+    result.source = input.Description();
+    const PcmFormat format = input.Format();
+    const bool features = line.command == Command::kFeatures;
+
+    CAudioAnalyzer analyzer;
+    // One stretch from time 0, stored in pieces as its seconds complete.
+    StretchRecorder recorder;
+    recorder.SetSmoothing(line.smooth);
+    recorder.BeginStretch(analyzer, 0);
+    ProgressBar progress(stderr, plan.progress && !line.quiet && IsTerminal(stderr), input.ExpectedBytes(),
+                         SecondBytes(format));
+    StreamAnalysisOptions options;
+    options.blockBytes = line.blockBytes;
+    options.threads = plan.threads;
+    options.readAhead = plan.readAhead;
+    // A page shows every second's features.
+    const bool page = WantsPage(line);
+    options.keepFeatures = features || page;
+    options.progress = [&progress](uint64_t done) { progress.Update(done); };
+    double engineSeconds = 0.0;
+    if (line.stats) options.engineSeconds = &engineSeconds;
+    uint64_t nextSecond = 0;
+    size_t featuresKept = 0;  // of the analyzer's feature log, copied into result.features
+    if (features) {
+        FeatureTable* live = plan.live ? &outputs.features : nullptr;
+        if (live) {
+            std::string text;
+            live->BeginInput(run.name, text);
+            std::fputs(text.c_str(), stdout);
+        }
+        options.secondsReady = [&, live](CAudioAnalyzer& a) { DrainFeatureRows(a, live, nextSecond, outcome); };
+    } else {
+        options.secondsReady = [&](CAudioAnalyzer& a) {
+            if (page) KeepNewFeatures(a, result.features, featuresKept);
+            recorder.TakeCompleted(a);
+            featuresKept = a.SecondFeatureLog().size();
+        };
+    }
+    // The page's copy of the audio is made from the PCM as it is read.
+    std::unique_ptr<AudioEmbedder> embedder;
+    if (page && line.htmlEmbedAudio) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
+    // Ctrl-C ends the input here: what was read is analysed, the rest is not read.
+    // An input read to its end before Ctrl-C came is whole, not interrupted.
+    std::atomic<bool> cut{false};
+    const PcmRead read = [&input, &cut, &embedder](void* buffer, size_t n) -> size_t {
+        if (Interrupted()) {
+            cut = true;
+            return 0;
+        }
+        size_t got = 0;
+        {
+            ReadingScope reading;
+            got = input.Read(buffer, n);
+        }
+        if (got < n && Interrupted()) cut = true;  // the read that Ctrl-C ended
+        if (embedder) embedder->Add(buffer, got);
+        return got;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    progress.Finish();
+    result.interrupted = cut;
+    if (line.stats) {
+        double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%.2f s of audio in %.3f s, %.0fx real time, %u thread%s; %.3f s in the engine%s (%.0f%%)",
+                      audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
+                      options.threads > 1 ? "s" : options.readAhead ? " and one reading ahead" : "", engineSeconds, options.threads == 1 ? "" : " summed over them",
+                      seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
+        messages.Say(run.name, text);
+    }
+    // A read that Ctrl-C cut short is the end of the input, not an error.
+    if (input.ReadFailed() && !result.interrupted) {
+        messages.Say(run.name, "read error after " + std::to_string(bytes) + " bytes");
+        outcome.failed = true;
+        return;
+    }
+    if (!input.EndWarning().empty() && !result.interrupted) {
+        messages.Say(run.name, "warning: " + input.EndWarning());
+        result.warnings.push_back(input.EndWarning());
+    }
+    result.audioSeconds = static_cast<double>(bytes / (2 * static_cast<uint64_t>(format.channels))) /
+                          static_cast<double>(format.sampleRate);
+    if (result.interrupted) {
+        char text[120];
+        std::snprintf(text, sizeof text, "interrupted after %.2f s of audio; reporting what was read",
+                      result.audioSeconds);
+        messages.Say(run.name, text);
+    }
+    if (features) {
+        if (plan.live) WriteFeatureText(outputs.features, &FeatureTable::EndInput);
+        return;
+    }
+
+    if (page) KeepNewFeatures(analyzer, result.features, featuresKept);
+    recorder.EndStretch(analyzer);
+    if (embedder) {
+        result.embeddedAudio = embedder->Finish();
+        if (result.embeddedAudio.empty()) result.embedNote = embedder->Error();
+    }
+    // Seconds the store could not take (out of memory) are missing from
+    // every output: say which, and fail.
+    for (const SecondSpan& lost : recorder.TakeLost()) {
+        messages.Say(run.name, "seconds " + std::to_string(lost.startSecond) + " to " +
+                                   std::to_string(lost.stopSecond - 1) +
+                                   " could not be stored (out of memory) and are missing from the results");
+        outcome.lostSeconds = true;
+    }
+    // The recorder's report: its store merged, one call per stored second,
+    // each with the stored second behind it.
+    std::vector<Segment> store = recorder.Store();
+    CollectedReport report = CollectReport(store);
+    result.calls = std::move(report.calls);
+    result.reportedSeconds = std::move(report.records);
+    result.store = std::move(store);
+}
+
+void ReportFile(const RunInput& run, InputOutcome& outcome) {
+    InputResult& result = outcome.result;
+    result.name = run.name;
+    result.path = run.path;
+    result.outputStem = run.outputStem;
+    Messages messages(false, outcome.messages);
+    std::vector<Segment> store;
+    std::string error;
+    if (!ReadResultInput(run.path, store, result.warnings, error)) {
+        messages.Say(run.name, error);
+        outcome.failed = true;
+        return;
+    }
+    for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
+    CollectedReport report = CollectReport(store);
+    result.calls = std::move(report.calls);
+    result.reportedSeconds = std::move(report.records);
+    result.store = std::move(store);
+}
+
+// The writing side of one input, on the main thread in argument order. False
+// when something could not be written.
+bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, InputOutcome& outcome) {
+    for (const std::string& message : outcome.messages) std::fputs(message.c_str(), stderr);
+    if (outcome.failed || outcome.skipped) return true;
+    if (line.command == Command::kFeatures) {
+        if (!live) {
+            // Analysed while another input had its turn: the rows were kept.
+            std::string text;
+            outputs.features.BeginInput(outcome.result.name, text);
+            std::fputs(text.c_str(), stdout);
+            uint64_t next = 0;
+            WriteFeatureRows(outputs.features, outcome.featureSeconds, outcome.result.features,
+                             outcome.featureSeconds.size(), next);
+            WriteFeatureText(outputs.features, &FeatureTable::EndInput);
+        }
+        FlushFeatureRows();
+        return true;
+    }
+    bool ok = outputs.report.Write(outcome.result);
+    if (!line.outputDir.empty() && !WriteOutputFiles(line, outputs, outcome.result)) ok = false;
+    return ok;
+}
+
+// The plan of one input: its threads, and whether it is the only one in work
+// (its messages, feature rows and progress then appear at once).
+InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers, size_t index) {
+    const ThreadBudget budget{UsableCpuCount(), line.threads};
+    const InputThreads threads = ThreadsForInput(inputs, workers, index, budget);
+    InputPlan plan;
+    plan.threads = threads.threads;
+    plan.readAhead = threads.readAhead;
+    plan.live = inputs <= 1 || workers <= 1;
+    plan.progress = inputs <= 1;
+    return plan;
+}
+
+// Refuses a run whose --output-dir names would collide, before anything is
+// analysed. Files from folders that hold no audio do not count.
+bool OutputNamesApart(const CommandLine& line, const std::vector<RunInput>& inputs) {
+    if (line.outputDir.empty()) return true;
+    for (const RunInput& input : inputs) {
+        if (input.outputStem.empty()) {
+            std::fputs("harkwave: --output-dir needs --name NAME for standard input\n", stderr);
+            return false;
+        }
+    }
+    std::vector<StemClash> clashes = FindStemClashes(inputs, {});
+    if (clashes.empty()) return true;
+    // Only inputs that take part in a clash are probed.
+    std::vector<bool> counts(inputs.size(), true);
+    for (const StemClash& clash : clashes) {
+        for (size_t index : {clash.first, clash.second}) {
+            if (!inputs[index].inFolder) continue;
+            PcmInput probe;
+            std::string error;
+            PcmInputOptions options;
+            options.raw = line.raw;
+            options.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
+            if (!probe.Open(inputs[index].path, options, error) && probe.HoldsNoAudio()) counts[index] = false;
+        }
+    }
+    clashes = FindStemClashes(inputs, counts);
+    for (const StemClash& clash : clashes) {
+        std::fprintf(stderr,
+                     "harkwave: %s and %s would write the same files in %s (%s.*); give the folder that holds "
+                     "both, or analyse them in separate runs\n",
+                     TerminalSafe(inputs[clash.first].name).c_str(), TerminalSafe(inputs[clash.second].name).c_str(),
+                     TerminalSafe(line.outputDir).c_str(), TerminalSafe(inputs[clash.first].outputStem).c_str());
+    }
+    return clashes.empty();
+}
+
+// The outputs of the run, checked before anything is read: none may replace
+// an input, an existing audio file or another output.
+bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, bool reportOnStandardOutput,
+                  std::string& error) {
+    std::vector<PlannedOutput> planned;
+    if (reportOnStandardOutput) planned.push_back(PlannedOutput{"-", "the report"});
+    if (!line.savePath.empty()) planned.push_back(PlannedOutput{line.savePath, "--save"});
+    if (!line.labelsPath.empty()) planned.push_back(PlannedOutput{line.labelsPath, "--labels"});
+    if (!line.plotPath.empty()) planned.push_back(PlannedOutput{line.plotPath, "--plot"});
+    if (!line.htmlPath.empty()) planned.push_back(PlannedOutput{line.htmlPath, "--html"});
+    std::vector<std::string> paths;
+    for (const RunInput& input : inputs) {
+        paths.push_back(input.path);
+        if (line.outputDir.empty()) continue;
+        for (OutputKind kind : line.outputKinds)
+            planned.push_back(
+                PlannedOutput{OutputPath(line.outputDir, input.outputStem, kind), std::string("--outputs ") + OutputKindName(kind)});
+    }
+    return CheckPlannedOutputs(paths, planned, error);
+}
+
+int Run(int argc, char** argv) {
+    SetBinaryMode(stdout);
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, line, error)) {
+        std::fprintf(stderr, "harkwave: %s\nRun 'harkwave --help' for usage.\n", TerminalSafe(error).c_str());
+        return kExitUsage;
+    }
+    if (line.help) {
+        std::fputs(HelpText(line.command), stdout);
+        return kExitOk;
+    }
+    if (line.version) {
+        std::fputs("harkwave " HARKWAVE_VERSION "\n", stdout);
+        return kExitOk;
+    }
+    if (line.files.empty()) {
+        std::string sample = BundledSample();
+        if (sample.empty()) {
+            std::fprintf(stderr, "harkwave: the bundled sample %s was not found; give a FILE\n", kSampleFileName);
+            return kExitFileFailed;
+        }
+        line.files.push_back(sample);
+    }
+    InstallInterruptHandler();
+    const bool report = line.command == Command::kReport;
+    InputList list;
+    if (report) {
+        for (const std::string& file : line.files) list.inputs.push_back(FileInput(file, line.stdinName));
+    } else {
+        list = ExpandInputs(line.files, line.recursive, line.stdinName, line.outputDir);
+    }
+    if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty() || !line.htmlPath.empty()) &&
+        list.inputs.size() > 1) {
+        std::fputs("harkwave: --save, --labels, --plot and --html take the results of one input; this run has " , stderr);
+        std::fprintf(stderr, "%zu (use --output-dir OUT --outputs KIND,...)\n", list.inputs.size());
+        return kExitUsage;
+    }
+    if (!OutputNamesApart(line, list.inputs)) return kExitUsage;
+
+    // The file column comes with several arguments or a folder: whether a
+    // folder holds one audio file or more does not change the table's form.
+    bool severalInputs = line.files.size() > 1;
+    for (const RunInput& input : list.inputs) severalInputs = severalInputs || input.inFolder;
+    RunOutputOptions outputOptions;
+    outputOptions.form = line.output;
+    outputOptions.formOptions.names = line.classNames;
+    outputOptions.formOptions.severalInputs = severalInputs;
+    outputOptions.savePath = line.savePath;
+    outputOptions.labelsPath = line.labelsPath;
+    outputOptions.plotPath = line.plotPath;
+    outputOptions.htmlPath = line.htmlPath;
+    outputOptions.version = HARKWAVE_VERSION;
+    // A file written to standard output takes it, unless a report form was asked for too.
+    outputOptions.formOnStandardOutput =
+        line.outputGiven ||
+        (line.savePath != "-" && line.labelsPath != "-" && line.plotPath != "-" && line.htmlPath != "-");
+    if (!CheckOutputs(line, list.inputs, outputOptions.formOnStandardOutput, error)) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+        return kExitUsage;
+    }
+    // The output folder, made before anything is analysed, so that one that
+    // cannot be made stops the run at once (never for a run refused).
+    if (!line.outputDir.empty() && !MakeOutputFolders(line.outputDir, std::string(), error)) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+        return kExitUsage;
+    }
+    RunOutputs outputs{RunWriter(outputOptions),
+                       FeatureTable(line.output == OutputForm::kJson, severalInputs)};
+
+    int status = kExitOk;
+    for (const std::string& problem : list.problems) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(problem).c_str());
+        status = kExitFileFailed;
+    }
+    const size_t count = list.inputs.size();
+    const unsigned workers = FileWorkerCount(count, ThreadBudget{UsableCpuCount(), line.threads});
+    const bool live = PlanFor(line, count, workers, 0).live;
+
+    FileWorkOptions work;
+    work.count = count;
+    work.workers = workers;
+    work.window = 2 * static_cast<size_t>(workers);
+    work.stop = [] { return Interrupted(); };
+    std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
+    size_t skipped = 0;
+    size_t analysed = 0;
+    const size_t delivered = RunFileWork(
+        work,
+        [&](size_t index) {
+            InputOutcome& outcome = slots[index % slots.size()];
+            outcome = InputOutcome();
+            try {
+                if (report) {
+                    ReportFile(list.inputs[index], outcome);
+                } else {
+                    AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index), outputs, outcome);
+                }
+            } catch (const std::exception& e) {
+                outcome.messages.push_back("harkwave: " + TerminalSafe(list.inputs[index].name) + ": failed: " +
+                                           e.what() + "\n");
+                outcome.failed = true;
+            }
+        },
+        [&](size_t index) {
+            InputOutcome& outcome = slots[index % slots.size()];
+            if (!WriteOutcome(line, live, outputs, outcome)) status = kExitFileFailed;
+            if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
+            if (outcome.skipped) ++skipped;
+            if (!outcome.failed && !outcome.skipped) ++analysed;
+            outcome = InputOutcome();  // frees the slot's memory
+        });
+
+    if (skipped > 0 || list.otherEntries > 0) {
+        std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
+                     skipped + list.otherEntries, skipped + list.otherEntries == 1 ? "" : "s",
+                     list.otherEntries > 0 ? " or are not regular files" : "");
+    }
+    if (list.foldersNotEntered > 0) {
+        std::fprintf(stderr, "harkwave: %zu subfolder%s not searched; --recursive analyses %s too\n",
+                     list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
+                     list.foldersNotEntered == 1 ? "it" : "them");
+    }
+    // Folders that gave nothing to analyse (empty, or no audio in them).
+    if (analysed == 0 && skipped == count && !Interrupted()) {
+        std::fputs("harkwave: no audio file found\n", stderr);
+        status = kExitFileFailed;
+    }
+    if (line.command == Command::kFeatures) {
+        WriteFeatureText(outputs.features, &FeatureTable::End);
+    } else if (!outputs.report.Finish()) {
+        status = kExitFileFailed;
+    }
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
+                           : featureOutputError               ? featureOutputError
+                                                              : errno;
+        std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
+                     reason ? std::strerror(reason) : "");
+        status = kExitFileFailed;
+    }
+    if (Interrupted()) {
+        if (delivered < count)
+            std::fprintf(stderr, "harkwave: interrupted; %zu input%s not analysed\n", count - delivered,
+                         count - delivered == 1 ? "" : "s");
+        return kExitInterrupted;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        std::fputs("harkwave: out of memory\n", stderr);
+        return kExitFileFailed;
+    }
+}

@@ -1,0 +1,360 @@
+#include "host/stream_analysis.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr size_t kChunkSeconds = 1;
+constexpr unsigned kMaxInFlightChunks = 64;
+// Below this, handing a block to the reading thread costs more than its copy.
+constexpr size_t kReadAheadBlockBytes = 64 * 1024;
+// A block buffer starts this small and doubles while the data fills it, so a
+// large --block-bytes costs memory only for input that is there.
+constexpr size_t kFirstBufferBytes = 64 * 1024;
+
+using Clock = std::chrono::steady_clock;
+
+// ProcessSamples, timed into *seconds when that is set.
+void Process(CAudioAnalyzer& analyzer, const int16_t* block, size_t bytes, double* seconds) {
+    if (!seconds) {
+        analyzer.ProcessSamples(block, static_cast<int64_t>(bytes));
+        return;
+    }
+    Clock::time_point start = Clock::now();
+    analyzer.ProcessSamples(block, static_cast<int64_t>(bytes));
+    *seconds += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Hands `bytes` to ProcessSamples in blocks of `blockBytes`. Every block starts
+// on a 16-bit boundary: with an odd block size, the block is copied first.
+void FeedBlocks(CAudioAnalyzer& analyzer, const unsigned char* data, size_t bytes, size_t blockBytes,
+                std::vector<int16_t>& scratch, double* seconds) {
+    for (size_t offset = 0; offset < bytes; offset += blockBytes) {
+        size_t n = std::min(blockBytes, bytes - offset);
+        const unsigned char* block = data + offset;
+        if (offset % 2 != 0) {
+            scratch.resize((n + 1) / 2);
+            std::memcpy(scratch.data(), block, n);
+            block = reinterpret_cast<const unsigned char*>(scratch.data());
+        }
+        Process(analyzer, reinterpret_cast<const int16_t*>(block), n, seconds);
+    }
+}
+
+// Reads until `n` bytes are in or the data ends.
+size_t ReadFull(const PcmRead& read, unsigned char* buffer, size_t n) {
+    size_t total = 0;
+    while (total < n) {
+        size_t got = read(buffer + total, n - total);
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+// Reads up to `blockBytes` into `buffer`, growing it only as the data comes.
+size_t ReadBlock(const PcmRead& read, std::vector<int16_t>& buffer, size_t blockBytes) {
+    size_t total = 0;
+    size_t room = std::min(blockBytes, kFirstBufferBytes);
+    for (;;) {
+        if (buffer.size() * 2 < room) buffer.resize((room + 1) / 2);
+        total += ReadFull(read, reinterpret_cast<unsigned char*>(buffer.data()) + total, room - total);
+        if (total < room || room == blockBytes) return total;
+        room = blockBytes - room < room ? blockBytes : 2 * room;
+    }
+}
+
+void Configure(CAudioAnalyzer& analyzer, const PcmFormat& format, bool keepFeatures) {
+    analyzer.Configure(InputFramesPerAnalysisFrame(format.sampleRate), format.channels);
+    analyzer.KeepSecondFeatures(keepFeatures);
+}
+
+// Reads whole blocks, on a thread of its own when one can start: Request
+// starts the read of the next block, Take waits for it. Without the thread
+// (or not asked for one), Take reads on the caller's thread.
+class BlockReader {
+public:
+    BlockReader(const PcmRead& read, size_t blockBytes, bool ownThread) : read_(read), blockBytes_(blockBytes) {
+        if (!ownThread) return;
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // Reading on the caller's thread gives the same bytes.
+        }
+    }
+
+    ~BlockReader() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();  // after the read in progress, which writes into the caller's buffer
+    }
+
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+
+    void Request(std::vector<int16_t>* buffer) {
+        if (!thread_.joinable()) {
+            buffer_ = buffer;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            buffer_ = buffer;
+            requested_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // The requested block's bytes: blockBytes, or fewer at the end of the data.
+    size_t Take() {
+        if (!thread_.joinable()) return ReadBlock(read_, *buffer_, blockBytes_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !requested_; });
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+        return got_;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return requested_ || stopping_; });
+            if (!requested_) return;
+            std::vector<int16_t>* buffer = buffer_;
+            lock.unlock();
+            size_t got = 0;
+            std::exception_ptr failure;
+            try {
+                got = ReadBlock(read_, *buffer, blockBytes_);
+            } catch (...) {
+                failure = std::current_exception();  // the caller's Take rethrows it
+            }
+            lock.lock();
+            got_ = got;
+            failure_ = failure;
+            requested_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    const PcmRead& read_;
+    const size_t blockBytes_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int16_t>* buffer_ = nullptr;
+    bool requested_ = false;
+    bool stopping_ = false;
+    size_t got_ = 0;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
+uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
+                               const StreamAnalysisOptions& options) {
+    // int16_t storage keeps every block 16-bit aligned. Two blocks: the engine
+    // analyses one while the reader fills the other.
+    const bool twoBuffers = options.readAhead && options.blockBytes >= kReadAheadBlockBytes;
+    // They grow as the data fills them (ReadBlock).
+    std::vector<int16_t> buffers[2];
+    // Declared after the buffers, so that its thread stops before they go.
+    BlockReader reader(read, options.blockBytes, twoBuffers);
+    int current = 0;
+    reader.Request(&buffers[current]);
+    uint64_t total = 0;
+    for (;;) {
+        size_t got = reader.Take();
+        if (got == 0) break;
+        const bool last = got < options.blockBytes;
+        const int next = twoBuffers ? 1 - current : current;
+        if (!last && twoBuffers) reader.Request(&buffers[next]);
+        Process(analyzer, buffers[current].data(), got, options.engineSeconds);
+        if (options.secondsReady) options.secondsReady(analyzer);
+        total += got;
+        if (options.progress) options.progress(total);
+        if (last) break;
+        if (!twoBuffers) reader.Request(&buffers[next]);
+        current = next;
+    }
+    return total;
+}
+
+// One whole-second chunk of the stream and, once analysed, its seconds.
+struct Chunk {
+    std::vector<int16_t> data;
+    size_t bytes = 0;
+    bool done = false;
+    std::vector<SecondResult> results;
+    std::vector<SecondFeatures> features;
+};
+
+class ChunkWorkers {
+public:
+    ChunkWorkers(const PcmFormat& format, const StreamAnalysisOptions& options) : options_(options) {
+        for (unsigned i = 0; i < options.threads; ++i) {
+            auto analyzer = std::make_unique<CAudioAnalyzer>();
+            Configure(*analyzer, format, options.keepFeatures);
+            analyzers_.push_back(std::move(analyzer));
+        }
+        for (unsigned i = 0; i < options.threads; ++i) {
+            try {
+                threads_.emplace_back([this, i] { Run(*analyzers_[i]); });
+            } catch (...) {
+                if (threads_.empty()) {
+                    analyzers_.clear();
+                    throw;
+                }
+                break;  // fewer workers than asked still give the same results
+            }
+        }
+    }
+
+    ~ChunkWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        workAvailable_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    void Submit(Chunk* chunk) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            chunk->done = false;
+            queue_.push_back(chunk);
+        }
+        workAvailable_.notify_one();
+    }
+
+    void WaitUntilDone(Chunk* chunk) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        chunkDone_.wait(lock, [chunk] { return chunk->done; });
+    }
+
+private:
+    void Run(CAudioAnalyzer& analyzer) {
+        std::vector<int16_t> scratch;
+        double engineSeconds = 0.0;
+        for (;;) {
+            Chunk* chunk = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                workAvailable_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                chunk = queue_.front();
+                queue_.pop_front();
+            }
+            analyzer.ResetAnalysis();
+            engineSeconds = 0.0;
+            FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
+                       options_.blockBytes, scratch, options_.engineSeconds ? &engineSeconds : nullptr);
+            chunk->results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
+            chunk->features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                chunk->done = true;
+                if (options_.engineSeconds) *options_.engineSeconds += engineSeconds;
+            }
+            chunkDone_.notify_all();
+        }
+    }
+
+    const StreamAnalysisOptions& options_;
+    std::vector<std::unique_ptr<CAudioAnalyzer>> analyzers_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable workAvailable_;
+    std::condition_variable chunkDone_;
+    std::deque<Chunk*> queue_;
+    bool stopping_ = false;
+};
+
+uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
+                         const StreamAnalysisOptions& options) {
+    const size_t chunkBytes = SecondBytes(format) * kChunkSeconds;
+    // Two chunks per worker: the oldest may still be in work while the others run.
+    const unsigned inFlightLimit = std::min(kMaxInFlightChunks, 2 * options.threads);
+    std::vector<std::unique_ptr<Chunk>> pool;
+    std::vector<Chunk*> idle;
+    std::deque<Chunk*> inFlight;  // stream order
+    // Declared after the chunks, so the workers stop before the chunks go.
+    std::unique_ptr<ChunkWorkers> workerPool;
+    try {
+        workerPool = std::make_unique<ChunkWorkers>(format, options);
+    } catch (const std::system_error&) {
+        return AnalyzeOnCallerThread(analyzer, read, options);  // no thread could start
+    }
+    ChunkWorkers& workers = *workerPool;
+
+    auto collectOldest = [&] {
+        Chunk* oldest = inFlight.front();
+        workers.WaitUntilDone(oldest);
+        inFlight.pop_front();
+        // Both lists grow together or not at all; out of memory as the inserts were.
+        if (!analyzer.AppendCompletedSeconds(oldest->results.data(),
+                                             options.keepFeatures ? oldest->features.data() : nullptr,
+                                             oldest->results.size())) {
+            throw std::bad_alloc();
+        }
+        idle.push_back(oldest);
+        if (options.secondsReady) options.secondsReady(analyzer);
+    };
+
+    uint64_t total = 0;
+    for (;;) {
+        if (idle.empty()) {
+            if (pool.size() < inFlightLimit) {
+                pool.push_back(std::make_unique<Chunk>());
+                pool.back()->data.resize((chunkBytes + 1) / 2);
+                idle.push_back(pool.back().get());
+            } else {
+                collectOldest();
+            }
+        }
+        Chunk* chunk = idle.back();
+        idle.pop_back();
+        chunk->bytes = ReadFull(read, reinterpret_cast<unsigned char*>(chunk->data.data()), chunkBytes);
+        total += chunk->bytes;
+        if (options.progress && chunk->bytes > 0) options.progress(total);
+        if (chunk->bytes == chunkBytes) {
+            inFlight.push_back(chunk);
+            workers.Submit(chunk);
+            continue;
+        }
+        // The tail, shorter than a chunk: after every earlier second is in,
+        // the caller's analyzer takes it from a fresh second boundary.
+        while (!inFlight.empty()) collectOldest();
+        std::vector<int16_t> scratch;
+        FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
+                   options.blockBytes, scratch, options.engineSeconds);
+        if (options.secondsReady) options.secondsReady(analyzer);
+        return total;
+    }
+}
+
+}  // namespace
+
+uint64_t AnalyzeStream(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
+                       const StreamAnalysisOptions& options) {
+    Configure(analyzer, format, options.keepFeatures);
+    StreamAnalysisOptions checked = options;
+    if (checked.blockBytes == 0) checked.blockBytes = 1;
+    if (checked.threads <= 1) return AnalyzeOnCallerThread(analyzer, read, checked);
+    return AnalyzeInChunks(analyzer, format, read, checked);
+}

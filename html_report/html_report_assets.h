@@ -1,9 +1,0 @@
-// The page's parts, compiled in from html_report/report.{html,css,js}.
-#ifndef HARKWAVE_HTML_REPORT_ASSETS_H
-#define HARKWAVE_HTML_REPORT_ASSETS_H
-
-extern const char kHtmlReportPage[];
-extern const char kHtmlReportStyle[];
-extern const char kHtmlReportScript[];
-
-#endif

@@ -1,0 +1,56 @@
+// Audio in the formats FFmpeg's libraries read, decoded and turned into the
+// 16-bit interleaved PCM the engine takes: as stored when it already is 16-bit
+// at 44100 or 48000 Hz with one or two channels, else converted the way
+// `ffmpeg -ar R -ac C -sample_fmt s16` converts it (R: 44100 Hz for multiples
+// of 11025, else 48000 Hz; C: mono for more than two channels, else as stored).
+//
+// Built without the libraries, OpenAudioDecoder refuses every input with a line
+// that names the packages to install.
+#ifndef HARKWAVE_INPUT_AUDIO_DECODER_H
+#define HARKWAVE_INPUT_AUDIO_DECODER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "input/byte_source.h"
+#include "input/input_description.h"
+
+struct DecodeOptions {
+    int stream = -1;      // which audio stream, counted among the audio streams from 0; -1: the first
+    bool convert = true;  // false: refuse input the engine cannot take as stored
+};
+
+class AudioDecoder {
+public:
+    virtual ~AudioDecoder() = default;
+    virtual const InputDescription& Description() const = 0;
+    // Up to n bytes of 16-bit PCM in Description().analysed, whole frames only
+    // once n holds one; 0 at the end of the audio or where decoding stopped.
+    virtual size_t Read(void* buffer, size_t n) = 0;
+    // Not empty when decoding stopped before the end: where and why.
+    virtual std::string StopReason() const = 0;
+    // Bytes of PCM to expect, from the container's duration; 0 when unknown.
+    virtual uint64_t ExpectedBytes() const = 0;
+};
+
+// True when this build decodes; false when it refuses everything.
+bool DecodingAvailable();
+
+// Opens `source` for decoding. `consumed` holds the bytes already read from a
+// source that cannot seek (they are read again first); a seekable source is
+// read from its start. `name` is the file's name (its extension helps
+// probing). Null with a one-line reason when the input holds no audio that can
+// be decoded, or (without conversion) none the engine takes as stored; then
+// `noAudio`, when given, tells whether the input holds no audio at all (no
+// format the libraries know, or no audio stream: a picture, a text) rather
+// than audio that could not be used.
+std::unique_ptr<AudioDecoder> OpenAudioDecoder(ByteSource& source, std::string consumed, const std::string& name,
+                                               const DecodeOptions& options, std::string& error,
+                                               bool* noAudio = nullptr);
+
+// The target of conversion for an input rate and channel count.
+PcmFormat ConversionTarget(int64_t sampleRate, int64_t channels);
+
+#endif

@@ -1,0 +1,531 @@
+// Decoding with libavformat and libavcodec, conversion with libswresample set
+// up as the ffmpeg program sets up its automatic resampler (default options),
+// so the samples equal those of `ffmpeg -ar R -ac C -sample_fmt s16`.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "input/audio_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+namespace {
+
+// The libraries print nothing; the last error they logged on this thread
+// completes our own message.
+thread_local std::string lastLibraryError;
+
+void KeepLibraryError(void*, int level, const char* format, va_list args) {
+    if (level > AV_LOG_ERROR) return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) --n;
+    if (n == 0) return;
+    try {
+        lastLibraryError.assign(text, n);
+    } catch (...) {
+        // Called from C: out of memory, the message is only lost.
+    }
+}
+
+void SilenceLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(KeepLibraryError); });
+}
+
+std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    std::string result = text;
+    if (!lastLibraryError.empty() && lastLibraryError != result) result += " (" + lastLibraryError + ")";
+    return result;
+}
+
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct ResamplerFreer {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct IoFreer {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+struct LayoutHolder {
+    AVChannelLayout layout{};
+    LayoutHolder() = default;
+    LayoutHolder(const LayoutHolder&) = delete;
+    LayoutHolder& operator=(const LayoutHolder&) = delete;
+    ~LayoutHolder() { av_channel_layout_uninit(&layout); }
+};
+
+// The bytes the libraries read: first those already consumed from a stream,
+// then the rest of the source.
+struct InputBytes {
+    ByteSource& source;
+    std::string consumed;
+    size_t consumedRead = 0;
+    uint64_t position = 0;
+};
+
+int ReadInput(void* opaque, uint8_t* buffer, int size) {
+    InputBytes& in = *static_cast<InputBytes*>(opaque);
+    size_t n = 0;
+    if (in.consumedRead < in.consumed.size()) {
+        n = std::min(static_cast<size_t>(size), in.consumed.size() - in.consumedRead);
+        std::memcpy(buffer, in.consumed.data() + in.consumedRead, n);
+        in.consumedRead += n;
+    } else if (size > 0) {
+        n = in.source.Read(buffer, static_cast<size_t>(size));
+    }
+    if (n == 0) return in.source.Failed() ? AVERROR(EIO) : AVERROR_EOF;
+    in.position += n;
+    return static_cast<int>(n);
+}
+
+int64_t SeekInput(void* opaque, int64_t offset, int whence) {
+    InputBytes& in = *static_cast<InputBytes*>(opaque);
+    uint64_t size = 0;
+    bool sized = in.source.Size(&size);
+    if (whence & AVSEEK_SIZE) return sized ? static_cast<int64_t>(size) : AVERROR(ENOSYS);
+    int64_t target = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET: target = offset; break;
+        case SEEK_CUR: target = static_cast<int64_t>(in.position) + offset; break;
+        case SEEK_END:
+            if (!sized) return AVERROR(ENOSYS);
+            target = static_cast<int64_t>(size) + offset;
+            break;
+        default: return AVERROR(EINVAL);
+    }
+    if (target < 0 || !in.source.Seek(static_cast<uint64_t>(target))) return AVERROR(EIO);
+    in.position = static_cast<uint64_t>(target);
+    return target;
+}
+
+// Names people know the containers by.
+std::string ContainerName(const char* formatName) {
+    static const struct {
+        const char* format;
+        const char* name;
+    } kNames[] = {
+        {"wav", "WAV"},           {"w64", "W64"},     {"aiff", "AIFF"},  {"caf", "CAF"},
+        {"flac", "FLAC"},         {"mp3", "MP3"},     {"ogg", "Ogg"},    {"wv", "WavPack"},
+        {"matroska,webm", "Matroska"}, {"mov,mp4,m4a,3gp,3g2,mj2", "MP4"}, {"avi", "AVI"},
+        {"aac", "AAC"},           {"ac3", "AC-3"},    {"eac3", "E-AC-3"}, {"dts", "DTS"},    {"au", "AU"},      {"asf", "ASF"},
+        {"ape", "APE"},           {"tta", "TTA"},     {"mpeg", "MPEG-PS"}, {"mpegts", "MPEG-TS"},
+        {"amr", "AMR"},           {"voc", "VOC"},     {"rf64", "RF64"},
+    };
+    std::string name = formatName ? formatName : "";
+    for (const auto& entry : kNames)
+        if (name == entry.format) return entry.name;
+    name = name.substr(0, name.find(','));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+bool IsFloat(AVSampleFormat f) {
+    return f == AV_SAMPLE_FMT_FLT || f == AV_SAMPLE_FMT_FLTP || f == AV_SAMPLE_FMT_DBL || f == AV_SAMPLE_FMT_DBLP;
+}
+
+// The sample width as stored; empty for lossy codecs, which store none.
+std::string StoredSampleFormat(const AVCodecParameters& par, AVSampleFormat decoded) {
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(par.codec_id);
+    if (descriptor && (descriptor->props & AV_CODEC_PROP_LOSSY) && !(descriptor->props & AV_CODEC_PROP_LOSSLESS))
+        return std::string();
+    if (IsFloat(decoded)) return std::to_string(av_get_bytes_per_sample(decoded) * 8) + "-bit float";
+    int bits = par.bits_per_raw_sample > 0 ? par.bits_per_raw_sample : par.bits_per_coded_sample;
+    if (bits <= 0) bits = av_get_bytes_per_sample(decoded) * 8;
+    return std::to_string(bits) + "-bit";
+}
+
+bool IsDefaultLayout(const AVChannelLayout& layout) {
+    LayoutHolder standard;
+    av_channel_layout_default(&standard.layout, layout.nb_channels);
+    return av_channel_layout_compare(&layout, &standard.layout) == 0;
+}
+
+class FfmpegDecoder final : public AudioDecoder {
+public:
+    FfmpegDecoder(ByteSource& source, std::string consumed) : bytes_{source, std::move(consumed)} {}
+
+    bool Open(const std::string& name, const DecodeOptions& options, std::string& error);
+    bool HoldsNoAudio() const { return noAudio_; }
+
+    const InputDescription& Description() const override { return description_; }
+    size_t Read(void* buffer, size_t n) override;
+    std::string StopReason() const override { return stopReason_; }
+    uint64_t ExpectedBytes() const override { return expectedBytes_; }
+
+private:
+    int NextFrame();
+    bool Configure(const AVFrame& first, const DecodeOptions& options, std::string& error);
+    bool Take(const AVFrame& frame);
+    bool Flush();
+    bool Refill();
+    void Stop(const std::string& why);
+    double SecondsOut() const;
+
+    InputBytes bytes_;
+    std::unique_ptr<AVIOContext, IoFreer> io_;
+    std::unique_ptr<AVFormatContext, FormatCloser> format_;
+    std::unique_ptr<AVCodecContext, CodecFreer> codec_;
+    std::unique_ptr<SwrContext, ResamplerFreer> resampler_;
+    std::unique_ptr<AVPacket, PacketFreer> packet_;
+    std::unique_ptr<AVFrame, FrameFreer> frame_;
+    int stream_ = -1;
+    bool demuxEnded_ = false;
+    bool ended_ = false;
+
+    int inRate_ = 0;
+    int inChannels_ = 0;
+    AVSampleFormat inFormat_ = AV_SAMPLE_FMT_NONE;
+    size_t frameBytes_ = 0;  // bytes of one output frame
+    std::vector<uint8_t> pending_;  // converted PCM not yet read
+    size_t pendingRead_ = 0;
+    uint64_t bytesOut_ = 0;
+
+    InputDescription description_;
+    uint64_t expectedBytes_ = 0;
+    std::string stopReason_;
+    bool noAudio_ = false;
+};
+
+bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, std::string& error) {
+    lastLibraryError.clear();
+    constexpr int kIoBufferBytes = 1 << 16;
+    bool seekable = bytes_.source.CanSeek();
+    if (seekable) {
+        bytes_.consumed.clear();
+        if (!bytes_.source.Seek(0)) {
+            error = "cannot read it again from the start";
+            return false;
+        }
+    }
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    if (!buffer) {
+        error = "out of memory";
+        return false;
+    }
+    io_.reset(avio_alloc_context(buffer, kIoBufferBytes, 0, &bytes_, ReadInput, nullptr, seekable ? SeekInput : nullptr));
+    if (!io_) {
+        av_free(buffer);
+        error = "out of memory";
+        return false;
+    }
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format) {
+        error = "out of memory";
+        return false;
+    }
+    format->pb = io_.get();
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Probing first tells a file of no known format from a damaged one.
+    const AVInputFormat* known = nullptr;
+    int r = av_probe_input_buffer2(io_.get(), &known, name.c_str(), nullptr, 0, 0);
+    if (r < 0 || !known) {
+        avformat_free_context(format);
+        noAudio_ = !bytes_.source.Failed();
+        error = "not a file of any audio format harkwave reads: " + ErrorText(r < 0 ? r : AVERROR_INVALIDDATA);
+        return false;
+    }
+    r = avformat_open_input(&format, name.c_str(), known, nullptr);  // frees `format` when it fails
+    if (r < 0) {
+        error = "a damaged " + ContainerName(known->name) + " file: " + ErrorText(r);
+        return false;
+    }
+    format_.reset(format);
+    r = avformat_find_stream_info(format, nullptr);
+    if (r < 0) {
+        error = "cannot read the streams of this " + ContainerName(format->iformat->name) + " file: " + ErrorText(r);
+        return false;
+    }
+    int audioStreams = 0;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream* st = format->streams[i];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            if (stream_ < 0 && (options.stream < 0 || options.stream == audioStreams)) stream_ = static_cast<int>(i);
+            ++audioStreams;
+        }
+        if (stream_ != static_cast<int>(i)) st->discard = AVDISCARD_ALL;
+    }
+    const std::string container = ContainerName(format->iformat->name);
+    if (stream_ < 0) {
+        noAudio_ = audioStreams == 0;
+        if (audioStreams == 0) error = "this " + container + " file holds no audio stream";
+        else
+            error = "there is no audio stream " + std::to_string(options.stream) + " (the " + container +
+                    " file holds " + std::to_string(audioStreams) + ", counted from 0)";
+        return false;
+    }
+    AVStream* st = format->streams[stream_];
+    const AVCodecParameters& par = *st->codecpar;
+    const AVCodec* decoder = avcodec_find_decoder(par.codec_id);
+    if (!decoder) {
+        error = "no decoder for its audio (" + std::string(avcodec_get_name(par.codec_id)) + ")";
+        return false;
+    }
+    codec_.reset(avcodec_alloc_context3(decoder));
+    packet_.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    if (!codec_ || !packet_ || !frame_) {
+        error = "out of memory";
+        return false;
+    }
+    if ((r = avcodec_parameters_to_context(codec_.get(), &par)) < 0) {
+        error = "cannot set up its decoder: " + ErrorText(r);
+        return false;
+    }
+    codec_->pkt_timebase = st->time_base;
+    // A count without an order means the standard layout for that many
+    // channels, as the ffmpeg program guesses it.
+    if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC && codec_->ch_layout.nb_channels > 0) {
+        int channels = codec_->ch_layout.nb_channels;
+        av_channel_layout_uninit(&codec_->ch_layout);
+        av_channel_layout_default(&codec_->ch_layout, channels);
+    }
+    if ((r = avcodec_open2(codec_.get(), decoder, nullptr)) < 0) {
+        error = "cannot open its decoder (" + std::string(avcodec_get_name(par.codec_id)) + "): " + ErrorText(r);
+        return false;
+    }
+    description_.container = container;
+    description_.codec = avcodec_get_name(par.codec_id);
+
+    // The first frame settles the format and shows that the audio decodes at all.
+    r = NextFrame();
+    if (r == AVERROR_EOF) {
+        frame_->sample_rate = codec_->sample_rate;
+        frame_->format = codec_->sample_fmt;
+        av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
+    } else if (r < 0) {
+        error = "cannot decode its audio (" + description_.codec + "): " + ErrorText(r);
+        return false;
+    }
+    if (!Configure(*frame_, options, error)) return false;
+    if (r == AVERROR_EOF) {
+        ended_ = true;
+        return true;
+    }
+    if (!Take(*frame_)) {
+        error = stopReason_;
+        return false;
+    }
+    // In microseconds (AV_TIME_BASE_Q is a compound literal, which C++ lacks).
+    const AVRational microseconds{1, AV_TIME_BASE};
+    int64_t duration = st->duration != AV_NOPTS_VALUE ? av_rescale_q(st->duration, st->time_base, microseconds)
+                                                      : format->duration;
+    if (duration > 0)
+        expectedBytes_ = static_cast<uint64_t>(av_rescale(duration, description_.analysed.sampleRate, AV_TIME_BASE)) *
+                         frameBytes_;
+    return true;
+}
+
+bool FfmpegDecoder::Configure(const AVFrame& first, const DecodeOptions& options, std::string& error) {
+    inRate_ = first.sample_rate;
+    inChannels_ = first.ch_layout.nb_channels;
+    inFormat_ = static_cast<AVSampleFormat>(first.format);
+    LayoutHolder inLayout;
+    if (first.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&inLayout.layout, inChannels_);
+    else av_channel_layout_copy(&inLayout.layout, &first.ch_layout);
+
+    description_.sampleRate = inRate_;
+    description_.channels = inChannels_;
+    description_.sampleFormat = StoredSampleFormat(*format_->streams[stream_]->codecpar, inFormat_);
+    if (inRate_ <= 0 || inChannels_ <= 0 || inFormat_ == AV_SAMPLE_FMT_NONE) {
+        error = "its audio has no usable format (" + std::to_string(inRate_) + " Hz, " +
+                std::to_string(inChannels_) + " channels)";
+        return false;
+    }
+    const bool asStored = (inFormat_ == AV_SAMPLE_FMT_S16 || inFormat_ == AV_SAMPLE_FMT_S16P) &&
+                          IsSupportedRate(inRate_) && IsSupportedChannelCount(inChannels_) &&
+                          IsDefaultLayout(inLayout.layout);
+    if (asStored) {
+        description_.analysed = PcmFormat{inRate_, inChannels_};
+    } else {
+        description_.converted = true;
+        description_.analysed = ConversionTarget(inRate_, inChannels_);
+        if (!options.convert) {
+            error = "it is " + FormatWords(description_) + ", which the engine does not take as stored (" +
+                    kAcceptedFormats + "), and --no-convert is given";
+            return false;
+        }
+        LayoutHolder outLayout;
+        av_channel_layout_default(&outLayout.layout, description_.analysed.channels);
+        SwrContext* resampler = nullptr;
+        int r = swr_alloc_set_opts2(&resampler, &outLayout.layout, AV_SAMPLE_FMT_S16, description_.analysed.sampleRate,
+                                    &inLayout.layout, inFormat_, inRate_, 0, nullptr);
+        resampler_.reset(resampler);
+        if (r >= 0) r = swr_init(resampler);
+        if (r < 0) {
+            error = "cannot convert its audio: " + ErrorText(r);
+            return false;
+        }
+    }
+    frameBytes_ = 2 * static_cast<size_t>(description_.analysed.channels);
+    return true;
+}
+
+int FfmpegDecoder::NextFrame() {
+    for (;;) {
+        int r = avcodec_receive_frame(codec_.get(), frame_.get());
+        if (r != AVERROR(EAGAIN)) return r;
+        if (demuxEnded_) return AVERROR_EOF;
+        r = av_read_frame(format_.get(), packet_.get());
+        if (r == AVERROR_EOF) {
+            demuxEnded_ = true;
+            avcodec_send_packet(codec_.get(), nullptr);  // drain what the decoder holds
+            continue;
+        }
+        if (r < 0) return r;
+        if (packet_->stream_index != stream_) {
+            av_packet_unref(packet_.get());
+            continue;
+        }
+        r = avcodec_send_packet(codec_.get(), packet_.get());
+        av_packet_unref(packet_.get());
+        if (r < 0 && r != AVERROR(EAGAIN)) return r;
+    }
+}
+
+double FfmpegDecoder::SecondsOut() const {
+    uint64_t decoded = bytesOut_ + (pending_.size() - pendingRead_);
+    return static_cast<double>(decoded / frameBytes_) / description_.analysed.sampleRate;
+}
+
+void FfmpegDecoder::Stop(const std::string& why) {
+    char at[64];
+    std::snprintf(at, sizeof at, "%.3f", SecondsOut());
+    stopReason_ = std::string("decoding stopped after ") + at + " s of audio: " + why;
+    ended_ = true;
+}
+
+bool FfmpegDecoder::Take(const AVFrame& frame) {
+    if (frame.sample_rate != inRate_ || frame.format != inFormat_ || frame.ch_layout.nb_channels != inChannels_) {
+        Stop("the audio format changes there");
+        return false;
+    }
+    if (pendingRead_ == pending_.size()) {
+        pending_.clear();
+        pendingRead_ = 0;
+    }
+    const size_t start = pending_.size();
+    const int samples = frame.nb_samples;
+    if (resampler_) {
+        int room = swr_get_out_samples(resampler_.get(), samples);
+        if (room < 0) {
+            Stop("cannot convert: " + ErrorText(room));
+            return false;
+        }
+        pending_.resize(start + static_cast<size_t>(room) * frameBytes_);
+        uint8_t* out = pending_.data() + start;
+        int got = swr_convert(resampler_.get(), &out, room, const_cast<const uint8_t**>(frame.extended_data), samples);
+        if (got < 0) {
+            pending_.resize(start);
+            Stop("cannot convert: " + ErrorText(got));
+            return false;
+        }
+        pending_.resize(start + static_cast<size_t>(got) * frameBytes_);
+    } else {
+        const size_t bytes = static_cast<size_t>(samples) * frameBytes_;
+        pending_.resize(start + bytes);
+        uint8_t* out = pending_.data() + start;
+        if (inFormat_ == AV_SAMPLE_FMT_S16 || inChannels_ == 1) {
+            std::memcpy(out, frame.extended_data[0], bytes);
+        } else {
+            // Planar: interleave the channels.
+            for (int i = 0; i < samples; ++i)
+                for (int c = 0; c < inChannels_; ++c)
+                    std::memcpy(out + (static_cast<size_t>(i) * inChannels_ + c) * 2,
+                                frame.extended_data[c] + static_cast<size_t>(i) * 2, 2);
+        }
+    }
+    return true;
+}
+
+bool FfmpegDecoder::Flush() {
+    if (!resampler_) return false;
+    int room = swr_get_out_samples(resampler_.get(), 0);
+    if (room <= 0) return false;
+    if (pendingRead_ == pending_.size()) {
+        pending_.clear();
+        pendingRead_ = 0;
+    }
+    const size_t start = pending_.size();
+    pending_.resize(start + static_cast<size_t>(room) * frameBytes_);
+    uint8_t* out = pending_.data() + start;
+    int got = swr_convert(resampler_.get(), &out, room, nullptr, 0);
+    pending_.resize(start + static_cast<size_t>(got > 0 ? got : 0) * frameBytes_);
+    return got > 0;
+}
+
+// Decodes until there is PCM to hand out; false at the end.
+bool FfmpegDecoder::Refill() {
+    while (!ended_) {
+        int r = NextFrame();
+        if (r == 0) {
+            bool took = Take(*frame_);
+            av_frame_unref(frame_.get());
+            if (took && pendingRead_ < pending_.size()) return true;
+            continue;
+        }
+        if (r != AVERROR_EOF) Stop(ErrorText(r));
+        ended_ = true;
+    }
+    // What the resampler still holds comes out at the end, as the ffmpeg program flushes it.
+    while (Flush())
+        if (pendingRead_ < pending_.size()) return true;
+    return false;
+}
+
+size_t FfmpegDecoder::Read(void* buffer, size_t n) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        if (pendingRead_ == pending_.size()) {
+            lastLibraryError.clear();
+            if (!Refill()) break;
+        }
+        size_t take = std::min(n - done, pending_.size() - pendingRead_);
+        std::memcpy(out + done, pending_.data() + pendingRead_, take);
+        pendingRead_ += take;
+        done += take;
+        bytesOut_ += take;
+    }
+    return done;
+}
+
+}  // namespace
+
+bool DecodingAvailable() { return true; }
+
+std::unique_ptr<AudioDecoder> OpenAudioDecoder(ByteSource& source, std::string consumed, const std::string& name,
+                                               const DecodeOptions& options, std::string& error, bool* noAudio) {
+    SilenceLibraries();
+    auto decoder = std::make_unique<FfmpegDecoder>(source, std::move(consumed));
+    const bool opened = decoder->Open(name, options, error);
+    if (noAudio) *noAudio = !opened && decoder->HoldsNoAudio();
+    if (!opened) return nullptr;
+    return decoder;
+}

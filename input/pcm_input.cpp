@@ -1,0 +1,152 @@
+#include "input/pcm_input.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+// A header this long is no WAV header; past it a pipe is not probed again.
+constexpr size_t kMaxProbedBytes = 1 << 24;
+
+const std::string kAcceptedText = std::string("harkwave reads ") + kAcceptedFormats + ", or headerless PCM with --raw";
+
+}  // namespace
+
+PcmInput::~PcmInput() {
+    decoder_.reset();
+    wav_.reset();
+    recorder_.reset();
+    source_.reset();
+    if (ownsFile_ && file_) std::fclose(file_);
+}
+
+bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std::string& error) {
+    if (name == "-") {
+        file_ = stdin;
+        SetBinaryMode(stdin);
+    } else {
+        file_ = std::fopen(name.c_str(), "rb");
+        if (!file_) {
+            error = std::string("cannot open: ") + std::strerror(errno);
+            return false;
+        }
+        ownsFile_ = true;
+    }
+    source_ = std::make_unique<FileByteSource>(file_);
+    if (options.raw) {
+        description_.container = "raw";
+        description_.codec = "pcm_s16le";
+        description_.sampleRate = options.rawFormat.sampleRate;
+        description_.channels = options.rawFormat.channels;
+        description_.sampleFormat = "16-bit";
+        description_.analysed = options.rawFormat;
+        uint64_t size = 0;
+        if (source_->Size(&size)) expectedBytes_ = size;
+        return true;
+    }
+    recorder_ = std::make_unique<RecordingByteSource>(*source_, kMaxProbedBytes);
+    wav_ = std::make_unique<WavReader>(*recorder_);
+    WavStatus status = wav_->ReadHeader();
+    std::string consumed = recorder_->TakeRecording();
+    if (status == WavStatus::kReadError) {
+        error = std::string("cannot read: ") + std::strerror(errno);
+        return false;
+    }
+    const bool wav = status == WavStatus::kOk;
+    if (wav && options.stream > 0) {
+        error = "cannot analyse: there is no audio stream " + std::to_string(options.stream) +
+                " (a WAV file holds one, stream 0)";
+        return false;
+    }
+    if (wav && EngineAccepts(wav_->Format())) {
+        const WavFormat& f = wav_->Format();
+        description_.container = wav_->IsRf64() ? "RF64" : "WAV";
+        description_.codec = "pcm_s16le";
+        description_.sampleRate = f.sampleRate;
+        description_.channels = f.channels;
+        description_.sampleFormat = "16-bit";
+        description_.analysed.sampleRate = static_cast<int32_t>(f.sampleRate);
+        description_.analysed.channels = f.channels;
+        if (wav_->DataSizeKnown()) expectedBytes_ = wav_->DeclaredDataSize();
+        return true;
+    }
+    if (!wav && status != WavStatus::kNotWav) {
+        // A WAV file, but a damaged one: what is wrong is ours to say.
+        error = std::string("cannot analyse: ") + DescribeWavStatus(status);
+        if (status == WavStatus::kFormatAfterData) error += "; give it as a file name instead";
+        else if (status != WavStatus::kOpenDataBeforeFormat)
+            error += "; " + kAcceptedText + "; convert it with: " + ConversionCommand(name, 0, 0);
+        return false;
+    }
+    uint64_t size = 0;
+    if (status == WavStatus::kNotWav && ((source_->Size(&size) && size == 0) || (!source_->CanSeek() && consumed.empty()))) {
+        holdsNoAudio_ = true;
+        error = name == "-" ? "cannot analyse: nothing came on standard input" : "cannot analyse: an empty file";
+        return false;
+    }
+    // Not for our reader: refused, or handed to the decoder.
+    std::string what = wav ? DescribeFormat(wav_->Format()) + (wav_->IsRf64() ? " (RF64)" : "")
+                           : std::string(DescribeWavStatus(status));
+    const int64_t channels = wav ? wav_->Format().channels : 0;  // 0: unknown
+    const int64_t rate = wav ? wav_->Format().sampleRate : 0;
+    const std::string refusal =
+        "cannot analyse: " + what + "; " + kAcceptedText + "; convert it with: " + ConversionCommand(name, channels, rate);
+    if (!DecodingAvailable()) {
+        holdsNoAudio_ = !wav;  // as far as this build can tell
+        std::string missing;
+        OpenAudioDecoder(*source_, std::string(), name, DecodeOptions(), missing);
+        error = refusal + "; or: " + missing;
+        return false;
+    }
+    if (wav && !options.convert) {
+        error = refusal + " (or leave out --no-convert)";
+        return false;
+    }
+    if (recorder_->Overflowed()) {
+        error = "cannot analyse: " + what + ", and its header is too long to be read again from a stream";
+        return false;
+    }
+    const bool rf64 = wav && wav_->IsRf64();
+    wav_.reset();
+    if (!OpenDecoded(name, options, std::move(consumed), error)) return false;
+    if (rf64) description_.container = "RF64";  // the libraries name it after WAV
+    return true;
+}
+
+bool PcmInput::OpenDecoded(const std::string& name, const PcmInputOptions& options, std::string consumed,
+                           std::string& error) {
+    DecodeOptions decode;
+    decode.stream = options.stream;
+    decode.convert = options.convert;
+    bool noAudio = false;
+    decoder_ = OpenAudioDecoder(*source_, std::move(consumed), name == "-" ? std::string("pipe:") : name, decode, error,
+                                &noAudio);
+    if (!decoder_) {
+        // No container found in it, or one without sound (a picture): no audio.
+        holdsNoAudio_ = noAudio && !source_->Failed();
+        if (source_->Failed()) error = std::string("cannot read: ") + std::strerror(errno);
+        else error = "cannot analyse: " + error;
+        return false;
+    }
+    description_ = decoder_->Description();
+    expectedBytes_ = decoder_->ExpectedBytes();
+    return true;
+}
+
+std::string PcmInput::HeaderWarning() const { return wav_ ? wav_->HeaderWarning() : std::string(); }
+
+size_t PcmInput::Read(void* buffer, size_t n) {
+    if (decoder_) return decoder_->Read(buffer, n);
+    return wav_ ? wav_->ReadData(buffer, n) : source_->Read(buffer, n);
+}
+
+bool PcmInput::ReadFailed() const { return source_ && source_->Failed(); }
+
+std::string PcmInput::EndWarning() const {
+    if (decoder_) return decoder_->StopReason();
+    if (!wav_ || !wav_->DataEndedEarly()) return std::string();
+    return "the data chunk announces " + std::to_string(wav_->DeclaredDataSize()) + " bytes but the input ended after " +
+           std::to_string(wav_->DataBytesRead()) + "; analysed what was there";
+}

@@ -1,0 +1,75 @@
+// One input of the command-line host, opened and turned into what the engine
+// accepts: a WAV or RF64 file of 16-bit PCM read by our own reader, headerless
+// PCM, or (when the build has FFmpeg's libraries) any other audio, decoded
+// and converted when needed. Files, FIFOs and standard input alike: nothing
+// is read twice from a source that cannot seek.
+#ifndef HARKWAVE_INPUT_PCM_INPUT_H
+#define HARKWAVE_INPUT_PCM_INPUT_H
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "input/audio_decoder.h"
+#include "input/byte_source.h"
+#include "input/input_description.h"
+#include "input/accepted_formats.h"
+#include "input/wav_reader.h"
+
+struct PcmInputOptions {
+    bool raw = false;     // the bytes are headerless PCM in rawFormat
+    PcmFormat rawFormat;
+    int stream = -1;      // which audio stream, counted among the audio streams from 0; -1: the first
+    bool convert = true;  // false: refuse what the engine cannot take as stored
+};
+
+class PcmInput {
+public:
+    PcmInput() = default;
+    ~PcmInput();
+    PcmInput(const PcmInput&) = delete;
+    PcmInput& operator=(const PcmInput&) = delete;
+
+    // name "-" is standard input. False with a one-line reason (naming what
+    // the input is, what is accepted and how to convert it) when the input
+    // cannot be analysed.
+    bool Open(const std::string& name, const PcmInputOptions& options, std::string& error);
+
+    // After a failed Open: the input could be read but holds no audio at all
+    // (a picture, a text): a folder's run skips such files.
+    bool HoldsNoAudio() const { return holdsNoAudio_; }
+
+    // What the engine gets: 16-bit interleaved PCM in this format.
+    const PcmFormat& Format() const { return description_.analysed; }
+    // What the input was, and whether it is converted.
+    const InputDescription& Description() const { return description_; }
+    // Not empty when the header gives no usable data size.
+    std::string HeaderWarning() const;
+    // Data bytes to expect; 0 when unknown.
+    uint64_t ExpectedBytes() const { return expectedBytes_; }
+
+    // PCM in Format(); fewer than n bytes only at the end (or where decoding stopped).
+    size_t Read(void* buffer, size_t n);
+
+    // After the data is read: a read error, or a data chunk cut short, or
+    // where and why decoding stopped early.
+    bool ReadFailed() const;
+    std::string EndWarning() const;
+
+private:
+    bool OpenDecoded(const std::string& name, const PcmInputOptions& options, std::string consumed,
+                     std::string& error);
+
+    std::FILE* file_ = nullptr;
+    bool ownsFile_ = false;
+    std::unique_ptr<FileByteSource> source_;
+    std::unique_ptr<RecordingByteSource> recorder_;
+    std::unique_ptr<WavReader> wav_;
+    std::unique_ptr<AudioDecoder> decoder_;
+    InputDescription description_;
+    uint64_t expectedBytes_ = 0;
+    bool holdsNoAudio_ = false;
+};
+
+#endif

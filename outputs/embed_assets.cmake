@@ -1,0 +1,16 @@
+# Writes OUTPUT: a C++ file holding the page, its style and its script as
+# character arrays, so that the program carries its page.
+function(embed variable file)
+  file(READ ${file} content)
+  string(FIND "${content}" ")page\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the raw string's end mark")
+  endif()
+  set(text "${text}extern const char ${variable}[];\nconst char ${variable}[] = R\"page(${content})page\";\n" PARENT_SCOPE)
+endfunction()
+set(text "// Made by outputs/embed_assets.cmake; do not edit.\n#include \"outputs/html_report_assets.h\"\n")
+embed(kHtmlReportPage ${SOURCE}/report.html)
+embed(kHtmlReportStyle ${SOURCE}/report.css)
+embed(kHtmlReportScript ${SOURCE}/report.js)
+file(WRITE ${OUTPUT}.new "${text}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,29 @@
+// How names and numbers are spelled in the outputs: JSON strings that are
+// always valid UTF-8, CSV fields, exact decimal seconds, shortest doubles.
+#ifndef HARKWAVE_OUTPUTS_TEXT_FORMS_H
+#define HARKWAVE_OUTPUTS_TEXT_FORMS_H
+
+#include <cstdint>
+#include <string>
+
+// The text with every byte that is not part of a valid UTF-8 sequence
+// replaced by U+FFFD, so that a file name in any encoding gives valid text.
+// On Windows the text is first taken from the system's code page to UTF-8.
+std::string ValidUtf8(const std::string& text);
+// A quoted JSON string of ValidUtf8(text): quote, backslash and control
+// characters escaped, U+FFFD written as \ufffd so the replacement shows.
+std::string JsonString(const std::string& text);
+// A CSV field: as it is, or quoted (quotes doubled) when it holds a comma, a
+// quote, a line break or leading/trailing space.
+std::string CsvField(const std::string& text);
+// Text for XML and HTML, of ValidUtf8(text): & < > " escaped, other control
+// characters left out.
+std::string XmlText(const std::string& text);
+// 100 ns units as seconds with three decimals at least, exact: 12.000, 0.500, 1.0000001.
+std::string DecimalSeconds(int64_t units);
+// The shortest decimal that reads back as the same double; NaN and the
+// infinities as null in JSON (JsonNumber), as nan/inf/-inf elsewhere.
+std::string ShortestDouble(double value);
+std::string JsonNumber(double value);
+
+#endif

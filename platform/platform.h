@@ -1,0 +1,28 @@
+// The few things the command-line host needs from the operating system, behind
+// one portable interface (POSIX and Windows forms in platform.cpp).
+#ifndef HARKWAVE_PLATFORM_PLATFORM_H
+#define HARKWAVE_PLATFORM_PLATFORM_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// True when the stream is an interactive terminal.
+bool IsTerminal(std::FILE* stream);
+
+// Number of CPUs this process may run on (its affinity, not the machine's
+// count); at least 1.
+unsigned UsableCpuCount();
+
+// Folder holding the running executable, without a trailing separator; empty
+// when it cannot be found.
+std::string ExecutableDirectory();
+
+// Switches a standard stream to binary: no newline translation on Windows.
+void SetBinaryMode(std::FILE* stream);
+
+// 64-bit file positioning (files beyond 2 GiB on 32-bit Windows too).
+bool SeekFile(std::FILE* file, uint64_t offset);
+bool FileSize(std::FILE* file, uint64_t* size);
+
+#endif

@@ -1,0 +1,181 @@
+// The threaded analysis must give exactly what one analyzer fed the whole
+// stream gives: the same secondResults and secondFeatureLog, bit for bit, for
+// any worker count, block size and way the input arrives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/stream_analysis.h"
+
+namespace {
+
+// Deterministic audio that changes character every few hundred milliseconds:
+// tones, noise, silence, so that the seconds fall into different classes.
+std::vector<unsigned char> MakeStream(const PcmFormat& format, double seconds, uint32_t seed) {
+    size_t frames = static_cast<size_t>(seconds * format.sampleRate);
+    std::vector<unsigned char> bytes;
+    bytes.reserve(frames * 2 * static_cast<size_t>(format.channels) + 1);
+    uint32_t state = seed;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    int kind = 0;
+    double phase = 0.0;
+    for (size_t i = 0; i < frames; ++i) {
+        if (i % 11025 == 0) kind = static_cast<int>(next() >> 28) % 4;
+        double v = 0.0;
+        phase += 2 * 3.14159265358979 * (220.0 + 110.0 * kind) / format.sampleRate;
+        if (kind == 0) v = 9000 * std::sin(phase);
+        if (kind == 1) v = static_cast<double>(static_cast<int32_t>(next()) >> 19);
+        if (kind == 2) v = 4000 * std::sin(phase) + static_cast<double>(static_cast<int32_t>(next()) >> 22);
+        int16_t sample = static_cast<int16_t>(v);
+        for (int c = 0; c < format.channels; ++c) {
+            int16_t s = c == 0 ? sample : static_cast<int16_t>(next() >> 16);
+            bytes.push_back(static_cast<unsigned char>(s & 0xFF));
+            bytes.push_back(static_cast<unsigned char>((s >> 8) & 0xFF));
+        }
+    }
+    bytes.push_back(0x7F);  // an odd last byte: the stream is bytes, not frames
+    return bytes;
+}
+
+struct Outcome {
+    std::vector<SecondResult> results;
+    std::vector<SecondFeatures> features;
+    uint64_t bytes = 0;
+};
+
+// The reference: one analyzer, the whole stream in one block.
+Outcome Reference(const PcmFormat& format, const std::vector<unsigned char>& stream) {
+    CAudioAnalyzer analyzer;
+    analyzer.Configure(InputFramesPerAnalysisFrame(format.sampleRate), format.channels);
+    analyzer.KeepSecondFeatures(true);
+    std::vector<int16_t> aligned((stream.size() + 1) / 2);
+    std::memcpy(aligned.data(), stream.data(), stream.size());
+    analyzer.ProcessSamples(aligned.data(), static_cast<int64_t>(stream.size()));
+    return {analyzer.SecondResults(), analyzer.SecondFeatureLog(), stream.size()};
+}
+
+// Through AnalyzeStream, with reads of uneven sizes as a pipe gives them.
+// With `drain`, seconds are taken out as they are reported ready, as the
+// features command does, and must still come in stream order.
+Outcome Streamed(const PcmFormat& format, const std::vector<unsigned char>& stream, unsigned threads,
+                 size_t blockBytes, size_t maxRead, bool drain = false, bool readAhead = false) {
+    size_t offset = 0;
+    uint32_t state = 12345;
+    PcmRead read = [&](void* buffer, size_t n) {
+        state = state * 1103515245u + 12345u;
+        size_t take = std::min({n, stream.size() - offset, 1 + static_cast<size_t>(state >> 8) % maxRead});
+        std::memcpy(buffer, stream.data() + offset, take);
+        offset += take;
+        return take;
+    };
+    CAudioAnalyzer analyzer;
+    StreamAnalysisOptions options;
+    options.threads = threads;
+    options.readAhead = readAhead;
+    options.blockBytes = blockBytes;
+    options.keepFeatures = true;
+    Outcome drained;
+    if (drain) {
+        options.secondsReady = [&drained](CAudioAnalyzer& a) {
+            drained.results.insert(drained.results.end(), a.SecondResults().begin(), a.SecondResults().end());
+            drained.features.insert(drained.features.end(), a.SecondFeatureLog().begin(), a.SecondFeatureLog().end());
+            a.DropCompletedSeconds(a.SecondResults().size());
+        };
+    }
+    uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
+    if (drain) {
+        EXPECT_TRUE(analyzer.SecondResults().empty());
+        drained.bytes = bytes;
+        return drained;
+    }
+    return {analyzer.SecondResults(), analyzer.SecondFeatureLog(), bytes};
+}
+
+void ExpectSame(const Outcome& expected, const Outcome& got) {
+    EXPECT_EQ(got.bytes, expected.bytes);
+    ASSERT_EQ(got.results.size(), expected.results.size());
+    ASSERT_EQ(got.features.size(), expected.features.size());
+    for (size_t i = 0; i < expected.results.size(); ++i) {
+        EXPECT_EQ(got.results[i], expected.results[i]) << "second " << i;
+        for (size_t k = 0; k < expected.features[i].size(); ++k) {
+            uint64_t a, b;
+            std::memcpy(&a, &expected.features[i][k], 8);
+            std::memcpy(&b, &got.features[i][k], 8);
+            EXPECT_EQ(a, b) << "second " << i << " feature " << k;
+        }
+    }
+}
+
+TEST(StreamAnalysis, ThreadsAndBlocksGiveTheSameSeconds) {
+    const PcmFormat formats[] = {{44100, 2}, {48000, 1}};
+    for (const PcmFormat& format : formats) {
+        std::vector<unsigned char> stream = MakeStream(format, 9.7, static_cast<uint32_t>(format.sampleRate));
+        Outcome expected = Reference(format, stream);
+        ASSERT_EQ(expected.results.size(), 9u);
+        struct Case { unsigned threads; size_t block; size_t maxRead; bool readAhead; };
+        // Reading ahead takes blocks of 64 KiB and more; smaller ones are read in turn.
+        const Case cases[] = {{1, 65536, 1 << 20, false}, {1, 1, 333, false},       {1, 65536, 1 << 20, true},
+                              {1, 65537, 333, true},      {1, 100000, 5, true},     {1, 1, 333, true},
+                              {2, 4096, 1 << 20, false},  {3, 1001, 70000, false}, {5, 3, 1 << 16, false},
+                              {16, 176400, 5, false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(format.sampleRate) + " Hz, " + std::to_string(c.threads) + " threads, block " +
+                         std::to_string(c.block) + ", reads up to " + std::to_string(c.maxRead) +
+                         (c.readAhead ? ", reading ahead" : ""));
+            ExpectSame(expected, Streamed(format, stream, c.threads, c.block, c.maxRead, false, c.readAhead));
+            ExpectSame(expected, Streamed(format, stream, c.threads, c.block, c.maxRead, true, c.readAhead));
+        }
+    }
+}
+
+TEST(StreamAnalysis, ShortAndEmptyStreams) {
+    const PcmFormat format{48000, 2};
+    for (double seconds : {0.0, 0.3, 1.0, 2.0}) {
+        std::vector<unsigned char> stream = MakeStream(format, seconds, 7);
+        Outcome expected = Reference(format, stream);
+        EXPECT_EQ(expected.results.size(), static_cast<size_t>(seconds));
+        ExpectSame(expected, Streamed(format, stream, 4, 4096, 1 << 20));
+        ExpectSame(expected, Streamed(format, stream, 1, 65536, 1 << 20, false, true));
+        // A stream of exactly whole blocks: the last read ahead finds the end.
+        ExpectSame(expected, Streamed(format, stream, 1, stream.size(), 1 << 20, false, true));
+    }
+}
+
+TEST(StreamAnalysis, AFailedReadOnTheReadingThreadReachesTheCaller) {
+    const PcmFormat format{44100, 2};
+    const std::vector<unsigned char> stream = MakeStream(format, 3.0, 5);
+    for (bool readAhead : {false, true}) {
+        size_t offset = 0;
+        int reads = 0;
+        PcmRead read = [&](void* buffer, size_t n) -> size_t {
+            if (++reads == 4) throw std::runtime_error("device gone");
+            const size_t take = std::min(n, stream.size() - offset);
+            std::memcpy(buffer, stream.data() + offset, take);
+            offset += take;
+            return take;
+        };
+        CAudioAnalyzer analyzer;
+        StreamAnalysisOptions options;
+        options.blockBytes = 65536;
+        options.readAhead = readAhead;
+        EXPECT_THROW(AnalyzeStream(analyzer, format, read, options), std::runtime_error);
+        EXPECT_EQ(reads, 4);
+        // The blocks read before the failure were analysed: 196608 bytes hold one second.
+        EXPECT_EQ(analyzer.SecondResults().size(), 1u);
+    }
+}
+
+TEST(StreamAnalysis, SecondBytesAreFiftyAnalysisFrames) {
+    EXPECT_EQ(SecondBytes({44100, 2}), 176400u);
+    EXPECT_EQ(SecondBytes({44100, 1}), 88200u);
+    EXPECT_EQ(SecondBytes({48000, 2}), 192000u);
+    EXPECT_EQ(InputFramesPerAnalysisFrame(44100), 882);
+    EXPECT_EQ(InputFramesPerAnalysisFrame(48000), 960);
+}
+
+}  // namespace

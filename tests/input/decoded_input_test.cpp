@@ -1,0 +1,548 @@
+// Input through FFmpeg's libraries, against the ffmpeg program itself: the
+// fixtures are made from the conformance signals by `ffmpeg`, lossless ones
+// must give the WAV's samples exactly, everything else exactly the samples of
+// `ffmpeg -ar R -ac C -sample_fmt s16`. Also FIFOs, pipes, several audio
+// streams, damaged files, and the program end to end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "input/accepted_formats.h"
+#include "input/pcm_input.h"
+#include "tests/input/wav_builder.h"
+
+namespace {
+
+const std::string kSignals = std::string(HARKWAVE_CONFORMANCE_DIR) + "/signals/";
+const std::string kMusic = kSignals + "music-44100-stereo.wav";   // 44100 Hz stereo
+const std::string kSpeech = kSignals + "speech-48000-mono.wav";   // 48000 Hz mono
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+bool HaveFfmpeg() {
+    static const bool have = Shell("ffmpeg -hide_banner -loglevel error -version >/dev/null 2>&1");
+    return have;
+}
+
+Bytes FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes CommandOutput(const std::string& command) {
+    Bytes out;
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    unsigned char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.insert(out.end(), buffer, buffer + n);
+    pclose(p);
+    return out;
+}
+
+// Everything PcmInput gives, in pieces of an awkward size.
+Bytes ReadAll(PcmInput& input) {
+    Bytes out;
+    Bytes buffer(10007);
+    for (size_t n; (n = input.Read(buffer.data(), buffer.size())) > 0;) out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+    return out;
+}
+
+struct Opened {
+    bool ok = false;
+    bool holdsNoAudio = false;
+    std::string error;
+    InputDescription description;
+    Bytes pcm;
+    std::string endWarning;
+};
+
+Opened OpenAndRead(const std::string& path, PcmInputOptions options = PcmInputOptions()) {
+    Opened r;
+    PcmInput input;
+    r.ok = input.Open(path, options, r.error);
+    r.holdsNoAudio = input.HoldsNoAudio();
+    if (!r.ok) return r;
+    r.description = input.Description();
+    r.pcm = ReadAll(input);
+    r.endWarning = input.EndWarning();
+    return r;
+}
+
+// A folder of its own per test: CTest runs the tests in parallel.
+class DecodedInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg program is not installed";
+        dir_ = std::string(HARKWAVE_TEST_OUTPUT_DIR) + "/" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(Shell("rm -rf " + Quote(dir_) + " && mkdir -p " + Quote(dir_)));
+    }
+    // Makes `name` in the test's folder with `ffmpeg -i source ARGS name`.
+    std::string Make(const std::string& source, const std::string& args, const std::string& name) {
+        std::string path = dir_ + "/" + name;
+        std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -i " + Quote(source) + " " + args + " " +
+                              Quote(path);
+        EXPECT_TRUE(Shell(command)) << command;
+        return path;
+    }
+    // What `ffmpeg -ar R -ac C -sample_fmt s16` makes of `path`.
+    static Bytes FfmpegPcm(const std::string& path, int rate, int channels, const std::string& extra = "") {
+        return CommandOutput("ffmpeg -nostdin -hide_banner -loglevel error -i " + Quote(path) + " " + extra + " -ar " +
+                             std::to_string(rate) + " -ac " + std::to_string(channels) +
+                             " -sample_fmt s16 -f s16le -");
+    }
+    std::string dir_;
+};
+
+// The program end to end: the conversion line, the results equal to the
+// ffmpeg pipe into --raw, a damaged file among good ones, standard input.
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Ran Harkwave(const std::string& dir, const std::string& args, const std::string& input = "") {
+    Ran r;
+    std::string out = dir + "/stdout", err = dir + "/stderr";
+    std::string command = (input.empty() ? "" : input + " | ") + Quote(HARKWAVE_PROGRAM) + " " + args + " >" + Quote(out) +
+                          " 2>" + Quote(err);
+    int status = std::system(command.c_str());
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Bytes o = FileBytes(out), e = FileBytes(err);
+    r.out.assign(o.begin(), o.end());
+    r.err.assign(e.begin(), e.end());
+    return r;
+}
+
+TEST_F(DecodedInput, LosslessContainersGiveTheWavSamplesExactly) {
+    struct Case { const std::string& source; const char* args; const char* name; const char* container; };
+    const Case cases[] = {
+        {kMusic, "", "x.flac", "FLAC"},
+        {kMusic, "-c:a alac", "x.m4a", "MP4"},
+        {kMusic, "", "x.wv", "WavPack"},
+        {kMusic, "", "x.aiff", "AIFF"},
+        {kMusic, "", "x.caf", "CAF"},
+        {kMusic, "", "x.w64", "W64"},
+        {kMusic, "-c:a pcm_s16le", "pcm.mkv", "Matroska"},
+        {kMusic, "-c:a flac", "flac.mkv", "Matroska"},
+        {kSpeech, "", "speech.flac", "FLAC"},
+        {kSpeech, "-c:a alac", "speech.m4a", "MP4"},
+        {kSpeech, "", "speech.aiff", "AIFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened wav = OpenAndRead(c.source);
+        ASSERT_TRUE(wav.ok) << wav.error;
+        ASSERT_EQ(wav.description.container, "WAV");
+        Opened other = OpenAndRead(Make(c.source, c.args, c.name));
+        ASSERT_TRUE(other.ok) << other.error;
+        EXPECT_EQ(other.description.container, c.container);
+        EXPECT_FALSE(other.description.converted);
+        EXPECT_EQ(other.description.analysed.sampleRate, wav.description.analysed.sampleRate);
+        EXPECT_EQ(other.description.analysed.channels, wav.description.analysed.channels);
+        EXPECT_EQ(other.description.sampleFormat, "16-bit");
+        EXPECT_TRUE(other.endWarning.empty()) << other.endWarning;
+        EXPECT_TRUE(other.pcm == wav.pcm) << other.pcm.size() << " bytes against the WAV's " << wav.pcm.size();
+        // Without conversion allowed, these still open.
+        PcmInputOptions strict;
+        strict.convert = false;
+        EXPECT_TRUE(OpenAndRead(dir_ + "/" + c.name, strict).ok);
+    }
+}
+
+// A WAV of 16-bit PCM with a plain format chunk (no channel mask): the
+// channels have no layout, and take the standard one.
+Bytes ThreeChannelWav(const std::string& monoWav) {
+    Opened mono = OpenAndRead(monoWav);
+    Bytes data;
+    for (size_t i = 0; i + 1 < mono.pcm.size(); i += 2) {
+        int16_t s = static_cast<int16_t>(mono.pcm[i] | (mono.pcm[i + 1] << 8));
+        for (int16_t v : {s, static_cast<int16_t>(s / 2), static_cast<int16_t>(-s / 3)}) Put16(data, static_cast<uint16_t>(v));
+    }
+    return PlainWav(FormatBody(1, 3, 48000, 16), data);
+}
+
+TEST_F(DecodedInput, OtherFormatsAreConvertedAsTheFfmpegProgramConvertsThem) {
+    struct Case {
+        const std::string& source;
+        const char* args;
+        const char* name;
+        int rate;      // what the engine must get
+        int channels;
+        const char* line;  // the conversion line after the name
+    };
+    const Case cases[] = {
+        {kMusic, "", "x.mp3", 44100, 2, "MP3, 44100 Hz, stereo, converted to 44100 Hz 16-bit"},
+        {kSpeech, "-ar 22050", "talk.mp3", 44100, 1, "MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit"},
+        {kMusic, "-c:a libvorbis", "x.ogg", 44100, 2, "Ogg Vorbis, 44100 Hz, stereo, converted to 44100 Hz 16-bit"},
+        {kSpeech, "-c:a libopus", "x.opus", 48000, 1, "Ogg Opus, 48000 Hz, mono, converted to 48000 Hz 16-bit"},
+        {kSpeech, "-ar 22050", "x22050.wav", 44100, 1, "WAV, 22050 Hz, mono, 16-bit, converted to 44100 Hz 16-bit"},
+        {kSpeech, "-ar 32000", "x32000.flac", 48000, 1, "FLAC, 32000 Hz, mono, 16-bit, converted to 48000 Hz 16-bit"},
+        {kSpeech, "-ar 11025", "x11025.aiff", 44100, 1, "AIFF, 11025 Hz, mono, 16-bit, converted to 44100 Hz 16-bit"},
+        {kSpeech, "-ar 8000 -c:a pcm_mulaw", "x8000.wav", 48000, 1, "WAV mu-law, 8000 Hz, mono, converted to 48000 Hz 16-bit"},
+        {kMusic, "-c:a pcm_s24le", "x24.wav", 44100, 2, "WAV, 44100 Hz, stereo, 24-bit, converted to 44100 Hz 16-bit"},
+        {kMusic, "-c:a pcm_s24le -rf64 always", "x24-rf64.wav", 44100, 2,
+         "RF64, 44100 Hz, stereo, 24-bit, converted to 44100 Hz 16-bit"},
+        {kMusic, "-ar 88200 -sample_fmt s32", "x24-88200.flac", 44100, 2,
+         "FLAC, 88200 Hz, stereo, 24-bit, converted to 44100 Hz 16-bit"},
+        {kMusic, "-c:a pcm_f32le", "xf.wav", 44100, 2, "WAV, 44100 Hz, stereo, 32-bit float, converted to 44100 Hz 16-bit"},
+        {kMusic, "-c:a pcm_u8", "x8.wav", 44100, 2, "WAV, 44100 Hz, stereo, 8-bit, converted to 44100 Hz 16-bit"},
+        {kMusic, "-af 'pan=5.1|c0=c0|c1=c1|c2=0.5*c0+0.5*c1|c3=0.1*c0|c4=c1|c5=c0'", "x6.wav", 44100, 1,
+         "WAV, 44100 Hz, 6 channels, 16-bit, converted to 44100 Hz mono 16-bit"},
+        {kMusic, "-af 'pan=5.1|c0=c0|c1=c1|c2=0.5*c0+0.5*c1|c3=0.1*c0|c4=c1|c5=c0' -c:a aac", "x6.m4a", 44100, 1,
+         "MP4 AAC, 44100 Hz, 6 channels, converted to 44100 Hz mono 16-bit"},
+        {kMusic, "-af 'pan=5.1|c0=c0|c1=c1|c2=0.5*c0+0.5*c1|c3=0.1*c0|c4=c1|c5=c0' -c:a eac3", "x6.eac3", 44100, 1,
+         "E-AC-3, 44100 Hz, 6 channels, converted to 44100 Hz mono 16-bit"},
+        {kSpeech, "-ac 6 -c:a flac", "x6.flac", 48000, 1, "FLAC, 48000 Hz, 6 channels, 16-bit, converted to 48000 Hz mono 16-bit"},
+    };
+    const std::string threeChannels = dir_ + "/three-plain.wav";
+    WriteBytes(threeChannels, ThreeChannelWav(kSpeech));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = Make(c.source, c.args, c.name);
+        Opened got = OpenAndRead(path);
+        ASSERT_TRUE(got.ok) << got.error;
+        EXPECT_TRUE(got.description.converted);
+        EXPECT_EQ(got.description.analysed.sampleRate, c.rate);
+        EXPECT_EQ(got.description.analysed.channels, c.channels);
+        EXPECT_EQ(ConversionLine(c.name, got.description), std::string(c.name) + ": " + c.line);
+        EXPECT_TRUE(got.endWarning.empty()) << got.endWarning;
+        Bytes expected = FfmpegPcm(path, c.rate, c.channels);
+        ASSERT_GT(expected.size(), 4u * 44100);
+        EXPECT_TRUE(got.pcm == expected) << got.pcm.size() << " bytes against ffmpeg's " << expected.size();
+        // And the program: the line on standard error, the features of that ffmpeg pipe.
+        Ran run = Harkwave(dir_, "features " + Quote(path));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, path + ": " + c.line + "\n");
+        Ran piped = Harkwave(dir_,
+                             "features --raw --rate " + std::to_string(c.rate) + " --channels " + std::to_string(c.channels) + " -",
+                             "ffmpeg -nostdin -hide_banner -loglevel error -i " + Quote(path) + " -ar " + std::to_string(c.rate) +
+                                 " -ac " + std::to_string(c.channels) + " -sample_fmt s16 -f s16le -");
+        EXPECT_GT(run.out.size(), 200u);
+        EXPECT_EQ(run.out, piped.out);
+        PcmInputOptions strict;
+        strict.convert = false;
+        Opened refused = OpenAndRead(path, strict);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_NE(refused.error.find("--no-convert"), std::string::npos) << refused.error;
+    }
+    SCOPED_TRACE("three channels, plain format chunk");
+    Opened got = OpenAndRead(threeChannels);
+    ASSERT_TRUE(got.ok) << got.error;
+    EXPECT_EQ(got.description.analysed.channels, 1);
+    EXPECT_TRUE(got.pcm == FfmpegPcm(threeChannels, 48000, 1));
+}
+
+// A build without the libraries (the Windows one) names an ffmpeg command for
+// a WAV it cannot take; the file that command makes must give the very samples
+// this build analyses of the original, or the two builds disagree.
+TEST_F(DecodedInput, TheSuggestedConversionGivesTheSamplesThisBuildAnalyses) {
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* args;
+        int64_t channels;
+        int64_t rate;
+    };
+    const Case cases[] = {
+        {"16k-mono.wav", kSpeech, "-ar 16000 -c:a pcm_s16le", 1, 16000},
+        {"32k-mono.wav", kSpeech, "-ar 32000 -c:a pcm_s16le", 1, 32000},
+        {"8k-stereo.wav", kMusic, "-ar 8000 -c:a pcm_s16le", 2, 8000},
+        {"22k-24bit.wav", kMusic, "-ar 22050 -c:a pcm_s24le", 2, 22050},
+        {"6ch-48k.wav", kMusic, "-ac 6 -ar 48000 -c:a pcm_s16le", 6, 48000},
+        // Not a WAV: the build without the libraries knows neither rate nor channels.
+        {"mono-44k.flac", kSpeech, "-ar 44100 -sample_fmt s32", 0, 0},
+        {"stereo-22k.flac", kMusic, "-ar 22050", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = Make(c.source, c.args, c.name);
+        const Opened decoded = OpenAndRead(original);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        ASSERT_TRUE(decoded.description.converted);
+
+        std::string command = ConversionCommand(original, c.channels, c.rate);
+        ASSERT_EQ(command.rfind("ffmpeg ", 0), 0u) << command;
+        command.insert(7, "-nostdin -hide_banner -loglevel error -y ");
+        ASSERT_TRUE(Shell(command)) << command;
+        const std::string stem = original.substr(0, original.find_last_of('.'));
+        const Opened converted = OpenAndRead(stem + "-pcm16.wav");
+        ASSERT_TRUE(converted.ok) << converted.error;
+        EXPECT_FALSE(converted.description.converted) << command;
+        EXPECT_EQ(converted.description.analysed.sampleRate, decoded.description.analysed.sampleRate) << command;
+        EXPECT_EQ(converted.description.analysed.channels, decoded.description.analysed.channels) << command;
+        EXPECT_TRUE(converted.pcm == decoded.pcm) << command;
+    }
+}
+
+TEST_F(DecodedInput, AVideoFileGivesItsFirstAudioStreamOrTheOneAsked) {
+    // Video, then the music as FLAC, then the speech as MP3.
+    std::string video = dir_ + "/clip.mkv";
+    ASSERT_TRUE(Shell("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=5:duration=5 -i " +
+                    Quote(kMusic) + " -i " + Quote(kSpeech) +
+                    " -map 0:v -map 1:a -map 2:a -c:v mpeg4 -c:a:0 flac -c:a:1 libmp3lame " + Quote(video)));
+    Opened first = OpenAndRead(video);
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_FALSE(first.description.converted);
+    EXPECT_EQ(first.description.codec, "flac");
+    EXPECT_TRUE(first.pcm == OpenAndRead(kMusic).pcm);
+
+    PcmInputOptions second;
+    second.stream = 1;
+    Opened speech = OpenAndRead(video, second);
+    ASSERT_TRUE(speech.ok) << speech.error;
+    EXPECT_EQ(speech.description.codec, "mp3");
+    EXPECT_TRUE(speech.pcm == FfmpegPcm(video, 48000, 1, "-map 0:a:1"));
+
+    PcmInputOptions third;
+    third.stream = 2;
+    Opened none = OpenAndRead(video, third);
+    EXPECT_FALSE(none.ok);
+    EXPECT_NE(none.error.find("no audio stream 2"), std::string::npos) << none.error;
+
+    // An MP4 clip with AAC, as cameras and phones make them.
+    std::string mp4 = dir_ + "/clip.mp4";
+    ASSERT_TRUE(Shell("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=5:duration=5 -i " +
+                    Quote(kSpeech) + " -map 0:v -map 1:a -c:v mpeg4 -c:a aac " + Quote(mp4)));
+    Opened aac = OpenAndRead(mp4);
+    ASSERT_TRUE(aac.ok) << aac.error;
+    EXPECT_EQ(aac.description.container, "MP4");
+    EXPECT_TRUE(aac.pcm == FfmpegPcm(mp4, 48000, 1));
+
+    // A picture holds no audio.
+    std::string picture = dir_ + "/cover.png";
+    ASSERT_TRUE(Shell("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 " +
+                    Quote(picture)));
+    Opened image = OpenAndRead(picture);
+    EXPECT_FALSE(image.ok);
+    EXPECT_NE(image.error.find("no audio"), std::string::npos) << image.error;
+    EXPECT_TRUE(image.holdsNoAudio);
+    WriteBytes(dir_ + "/notes.txt", Bytes(300, 'a'));
+    EXPECT_TRUE(OpenAndRead(dir_ + "/notes.txt").holdsNoAudio);
+    // Audio that cannot be used is not "no audio".
+    EXPECT_FALSE(none.holdsNoAudio);
+}
+
+// Writes `file` into the FIFO `fifo` on its own thread.
+class FifoWriter {
+public:
+    FifoWriter(const std::string& fifo, const std::string& file)
+        : thread_([fifo, bytes = FileBytes(file)] {
+              int fd = ::open(fifo.c_str(), O_WRONLY);
+              if (fd < 0) return;
+              size_t done = 0;
+              while (done < bytes.size()) {
+                  ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                  if (n <= 0) break;
+                  done += static_cast<size_t>(n);
+              }
+              ::close(fd);
+          }) {}
+    ~FifoWriter() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+TEST_F(DecodedInput, AFifoIsReadOnceAsAStream) {
+    ::signal(SIGPIPE, SIG_IGN);  // a reader that gives up must not end the test
+    // A stream gives what the ffmpeg program makes of the same bytes on a pipe;
+    // only MP3 differs from its file then (its end is trimmed only when it can seek).
+    struct Case { std::string file; int rate; int channels; bool sameAsFile; };
+    const Case cases[] = {{Make(kMusic, "", "x.mp3"), 44100, 2, false},
+                          {Make(kMusic, "-c:a pcm_s24le", "x24.wav"), 44100, 2, true},
+                          {Make(kSpeech, "-c:a pcm_s16le", "x16.wav"), 48000, 1, true},
+                          {Make(kSpeech, "", "x.flac"), 48000, 1, true},
+                          {Make(kSpeech, "-c:a pcm_s16le", "x.aiff"), 48000, 1, true}};
+    for (const Case& c : cases) {
+        const std::string& file = c.file;
+        SCOPED_TRACE(file);
+        std::string fifo = dir_ + "/fifo";
+        ::unlink(fifo.c_str());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        Opened streamed;
+        {
+            FifoWriter writer(fifo, file);
+            streamed = OpenAndRead(fifo);
+        }
+        ASSERT_TRUE(streamed.ok) << streamed.error;
+        Opened direct = OpenAndRead(file);
+        EXPECT_EQ(streamed.description.container, direct.description.container);
+        Bytes piped = CommandOutput("cat " + Quote(file) + " | ffmpeg -nostdin -hide_banner -loglevel error -i - -ar " +
+                                    std::to_string(c.rate) + " -ac " + std::to_string(c.channels) +
+                                    " -sample_fmt s16 -f s16le -");
+        EXPECT_GT(streamed.pcm.size(), 0u);
+        EXPECT_TRUE(streamed.pcm == piped) << streamed.pcm.size() << " against " << piped.size();
+        if (c.sameAsFile) {
+            EXPECT_TRUE(streamed.pcm == direct.pcm) << streamed.pcm.size() << " against " << direct.pcm.size();
+        }
+    }
+}
+
+TEST_F(DecodedInput, DamagedFilesFailClearlyOrStopWhereTheDamageIs) {
+    // Bytes that are no audio, with the name of one.
+    Bytes noise(20000);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    WriteBytes(dir_ + "/noise.mp3", noise);
+    Opened bad = OpenAndRead(dir_ + "/noise.mp3");
+    EXPECT_FALSE(bad.ok);
+    // The header of a FLAC file and nothing after: a FLAC file, damaged.
+    Bytes header = FileBytes(Make(kSpeech, "", "header.flac"));
+    header.resize(8192 + 42);
+    for (size_t i = 42; i < header.size(); ++i) header[i] = 0;
+    WriteBytes(dir_ + "/header-only.flac", header);
+    Opened headerOnly = OpenAndRead(dir_ + "/header-only.flac");
+    EXPECT_FALSE(headerOnly.holdsNoAudio) << headerOnly.error;
+    EXPECT_NE(bad.error.find("cannot analyse"), std::string::npos) << bad.error;
+
+    // A FLAC file with its header intact and its frames overwritten halfway:
+    // what decodes before the damage stands, and the warning says where.
+    std::string flac = Make(kMusic, "", "x.flac");
+    Bytes clean = OpenAndRead(flac).pcm;
+    Bytes damaged = FileBytes(flac);
+    for (size_t i = damaged.size() / 2; i < damaged.size(); ++i) damaged[i] = static_cast<unsigned char>(i * 37);
+    WriteBytes(dir_ + "/damaged.flac", damaged);
+    Opened cut = OpenAndRead(dir_ + "/damaged.flac");
+    ASSERT_TRUE(cut.ok) << cut.error;
+    EXPECT_NE(cut.endWarning.find("decoding stopped after"), std::string::npos) << cut.endWarning;
+    ASSERT_GT(cut.pcm.size(), clean.size() / 4);
+    ASSERT_LT(cut.pcm.size(), clean.size());
+    EXPECT_TRUE(std::equal(cut.pcm.begin(), cut.pcm.end(), clean.begin()));
+
+    // An MP3 cut short ends where the file ends.
+    std::string mp3 = Make(kMusic, "", "x.mp3");
+    Bytes whole = OpenAndRead(mp3).pcm;
+    Bytes half = FileBytes(mp3);
+    half.resize(half.size() / 2);
+    WriteBytes(dir_ + "/half.mp3", half);
+    Opened shorter = OpenAndRead(dir_ + "/half.mp3");
+    ASSERT_TRUE(shorter.ok) << shorter.error;
+    EXPECT_GT(shorter.pcm.size(), whole.size() / 3);
+    EXPECT_LT(shorter.pcm.size(), whole.size());
+}
+
+TEST_F(DecodedInput, TheProgramAnalysesConvertedInputLikeTheFfmpegPipe) {
+    std::string mp3 = Make(kSpeech, "-ar 22050", "talk.mp3");
+    Ran direct = Harkwave(dir_, "features " + Quote(mp3));
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    EXPECT_EQ(direct.err, mp3 + ": MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit\n");
+    Ran piped = Harkwave(dir_, "features --raw --rate 44100 --channels 1 -",
+                         "ffmpeg -nostdin -hide_banner -loglevel error -i " + Quote(mp3) +
+                             " -ar 44100 -ac 1 -sample_fmt s16 -f s16le -");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_GT(direct.out.size(), 200u);
+    EXPECT_EQ(direct.out, piped.out);
+
+    // The same through standard input, and --no-convert refusing it.
+    Ran stdinRun = Harkwave(dir_, "features -", "cat " + Quote(mp3));
+    EXPECT_EQ(stdinRun.status, 0) << stdinRun.err;
+    EXPECT_EQ(stdinRun.out, direct.out);
+    EXPECT_EQ(stdinRun.err, "(standard input): MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit\n");
+    Ran strict = Harkwave(dir_, "analyze --no-convert " + Quote(mp3));
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_TRUE(strict.out.empty());
+    EXPECT_NE(strict.err.find("--no-convert"), std::string::npos) << strict.err;
+}
+
+TEST_F(DecodedInput, ADamagedFileFailsAndTheOthersAreStillAnalysed) {
+    Bytes noise(5000, 0x5A);
+    WriteBytes(dir_ + "/broken.ogg", noise);
+    std::string flac = Make(kSpeech, "", "speech.flac");
+    Ran r = Harkwave(dir_, "analyze --csv " + Quote(dir_ + "/broken.ogg") + " " + Quote(flac));
+    EXPECT_EQ(r.status, 1);
+    // Two inputs: one header for the run and the file column, the rows the WAV's.
+    Bytes report = FileBytes(kSignals + "speech-48000-mono.report.csv");
+    const std::string wavRows(report.begin() + static_cast<std::ptrdiff_t>(std::string("time,value\n").size()),
+                              report.end());
+    std::string expected = "file,time,value\n";
+    for (size_t at = 0; at < wavRows.size();) {
+        const size_t end = wavRows.find('\n', at) + 1;
+        expected += flac + "," + wavRows.substr(at, end - at);
+        at = end;
+    }
+    EXPECT_EQ(r.out, expected);
+    EXPECT_NE(r.err.find("broken.ogg: cannot analyse"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("speech.flac"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DecodedInput, TheProgramKeepsTheSecondsBeforeADecodingError) {
+    std::string flac = Make(kMusic, "", "x.flac");
+    Bytes damaged = FileBytes(flac);
+    for (size_t i = damaged.size() * 3 / 5; i < damaged.size(); ++i) damaged[i] = static_cast<unsigned char>(i * 37);
+    WriteBytes(dir_ + "/damaged.flac", damaged);
+    Ran whole = Harkwave(dir_, "features " + Quote(flac));
+    Ran cut = Harkwave(dir_, "features " + Quote(dir_ + "/damaged.flac"));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    EXPECT_NE(cut.err.find("damaged.flac: warning: decoding stopped after "), std::string::npos) << cut.err;
+    // Seconds do not depend on what follows them: the rows so far are the whole file's first rows.
+    size_t rows = static_cast<size_t>(std::count(cut.out.begin(), cut.out.end(), '\n'));
+    EXPECT_GE(rows, 3u) << cut.out;  // the header and two seconds at least
+    EXPECT_LT(cut.out.size(), whole.out.size());
+    EXPECT_EQ(whole.out.compare(0, cut.out.size(), cut.out), 0) << cut.out;
+    Ran report = Harkwave(dir_, "analyze --csv " + Quote(dir_ + "/damaged.flac"));
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(static_cast<size_t>(std::count(report.out.begin(), report.out.end(), '\n')), rows);
+}
+
+TEST_F(DecodedInput, FifosNamedOnTheCommandLineAreReadAsStreams) {
+    std::string mp3 = Make(kSpeech, "-ar 22050", "talk.mp3");
+    std::string wav24 = Make(kMusic, "-c:a pcm_s24le", "x24.wav");
+    std::string flac = Make(kSpeech, "", "speech.flac");
+    Ran expected = Harkwave(dir_, "features - ", "cat " + Quote(mp3));
+    Ran expected24 = Harkwave(dir_, "features - ", "cat " + Quote(wav24));
+    Ran expectedFlac = Harkwave(dir_, "features " + Quote(flac));
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    std::string one = dir_ + "/one", two = dir_ + "/two";
+    ASSERT_TRUE(Shell("mkfifo " + Quote(one) + " " + Quote(two)));
+    // Writers in the background; the run reads the FIFOs in argument order.
+    Ran r = Harkwave(dir_, "features " + Quote(one) + " " + Quote(flac) + " " + Quote(two),
+                     "(cat " + Quote(mp3) + " >" + Quote(one) + " & cat " + Quote(wav24) + " >" + Quote(two) +
+                         " & wait; true)");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // One header for the run, then every input's rows with its name in the file column.
+    std::string table;
+    for (const auto& input : {std::make_pair(one, expected.out), std::make_pair(flac, expectedFlac.out),
+                              std::make_pair(two, expected24.out)}) {
+        const std::string& rows = input.second;
+        const size_t body = rows.find('\n') + 1;
+        if (table.empty()) table = "file," + rows.substr(0, body);
+        for (size_t at = body; at < rows.size();) {
+            const size_t end = rows.find('\n', at) + 1;
+            table += input.first + "," + rows.substr(at, end - at);
+            at = end;
+        }
+    }
+    EXPECT_EQ(r.out, table);
+    EXPECT_NE(r.err.find(one + ": MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit"), std::string::npos) << r.err;
+}
+
+}  // namespace
