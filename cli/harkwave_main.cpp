@@ -17,6 +17,7 @@
 
 #include "analysis/audio_analyzer.h"
 #include "cli/command_line.h"
+#include "cli/help_text.h"
 #include "outputs/embedded_audio.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
@@ -464,7 +465,7 @@ int Run(int argc, char** argv) {
         return kExitUsage;
     }
     if (line.help) {
-        std::fputs(HelpText(line.command), stdout);
+        std::fputs(HelpText(line.command).c_str(), stdout);
         return kExitOk;
     }
     if (line.version) {
