@@ -25,6 +25,7 @@
 #include "outputs/report_collection.h"
 #include "outputs/result_file_input.h"
 #include "outputs/run_writer.h"
+#include "input/audio_decoder.h"
 #include "input/pcm_input.h"
 #include "platform/platform.h"
 #include "cli/progress_bar.h"
@@ -481,6 +482,7 @@ int Run(int argc, char** argv) {
         line.files.push_back(sample);
     }
     InstallInterruptHandler();
+    KeepLibraryMessages();
     const bool report = line.command == Command::kReport;
     InputList list;
     if (report) {
