@@ -17,6 +17,7 @@
 
 #include "analysis/audio_analyzer.h"
 #include "cli/command_line.h"
+#include "cli/help_text.h"
 #include "outputs/embedded_audio.h"
 #include "outputs/level_envelope.h"
 #include "outputs/input_result.h"
@@ -25,6 +26,7 @@
 #include "outputs/report_collection.h"
 #include "outputs/result_file_input.h"
 #include "outputs/run_writer.h"
+#include "input/audio_decoder.h"
 #include "input/pcm_input.h"
 #include "platform/platform.h"
 #include "cli/progress_bar.h"
@@ -470,7 +472,7 @@ int Run(int argc, char** argv) {
         return kExitUsage;
     }
     if (line.help) {
-        std::fputs(HelpText(line.command), stdout);
+        std::fputs(HelpText(line.command).c_str(), stdout);
         return kExitOk;
     }
     if (line.version) {
@@ -486,6 +488,7 @@ int Run(int argc, char** argv) {
         line.files.push_back(sample);
     }
     InstallInterruptHandler();
+    KeepLibraryMessages();
     const bool report = line.command == Command::kReport;
     InputList list;
     if (report) {
