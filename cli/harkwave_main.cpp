@@ -265,7 +265,12 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     }
     // The page's copy of the audio is made from the PCM as it is read.
     std::unique_ptr<AudioEmbedder> embedder;
-    if (page && line.htmlEmbedAudio) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
+    // A file too long to carry is known before anything is encoded.
+    if (page && line.htmlEmbedAudio) {
+        result.embedNote = EmbeddingRefusal(static_cast<double>(input.ExpectedBytes()) /
+                                            static_cast<double>(SecondBytes(format)));
+        if (result.embedNote.empty()) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
+    }
     // And its waveform.
     std::unique_ptr<LevelEnvelope> levels;
     if (page) levels = std::make_unique<LevelEnvelope>(format.sampleRate, format.channels);

@@ -83,10 +83,13 @@ std::string PageData(const InputResult& input, const HtmlReportOptions& options)
         AppendJsonString(out, options.classNames[i]);
     }
     out += "],\"audio\":{";
+    // Both when the page links its audio but says why it carries no copy.
     if (!options.audioSource.empty()) {
         out += "\"src\":";
         AppendJsonString(out, options.audioSource);
-    } else {
+    }
+    if (!options.audioNote.empty()) {
+        if (!options.audioSource.empty()) out += ',';
         out += "\"note\":";
         AppendJsonString(out, options.audioNote);
     }

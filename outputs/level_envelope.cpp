@@ -3,11 +3,34 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace {
+
+// One level step is 60/254 dB, a peak ratio of 10^(-60/5080). The Windows
+// builds may not call the C library's logarithms (their results differ
+// between libraries), so the steps' boundaries are powers built by
+// multiplication: level b (2 to 255) starts half a step below b's own level.
+constexpr double kStepRatio = 0.9731705914572346;
+constexpr double kHalfStepRatio = 0.986494090938833;
+
+struct LevelBounds {
+    double from[256] = {};  // the least peak of each level
+    LevelBounds() {
+        double bound = 32768.0 * kHalfStepRatio;
+        for (int level = 255; level >= 2; --level, bound *= kStepRatio) from[level] = bound;
+        from[1] = 1.0;
+    }
+};
+
+}  // namespace
+
 uint8_t LevelOfPeak(int32_t peak) {
-    if (peak <= 0) return 0;
-    const double db = 20.0 * std::log10(static_cast<double>(peak) / 32768.0);
-    const double scaled = 1.0 + (db - kLevelFloorDb) / -kLevelFloorDb * 254.0;
-    return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(scaled, 1.0), 255.0)));
+    static const LevelBounds bounds;
+    int lo = 0, hi = 255;  // the highest level whose bound the peak reaches
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (static_cast<double>(peak) >= bounds.from[mid]) lo = mid; else hi = mid - 1;
+    }
+    return static_cast<uint8_t>(lo);
 }
 
 LevelEnvelope::LevelEnvelope(int32_t sampleRate, int32_t channels)

@@ -150,6 +150,30 @@ def long_result_file(path, seconds):
 
 
 
+def sparse_wav(path, seconds, rate=44100):
+    """A mono WAV of digital silence whose data the file system does not store."""
+    size = rate * 2 * seconds
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + size) + b"WAVEfmt " +
+                struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16) + b"data" + struct.pack("<I", size))
+        f.truncate(44 + size)
+
+
+def check_long_copy_refused(browser, work):
+    """A file past 30 minutes: the copy is refused from its length, and the page says why while it links the file."""
+    recording = os.path.join(work, "in", "long.wav")
+    sparse_wav(recording, 31 * 60)
+    page = os.path.join(work, "out", "long.html")
+    result = subprocess.run([HARKWAVE, "analyze", "--quiet", recording, "--html", page, "--html-embed-audio"],
+                            capture_output=True)
+    check(result.returncode == 0 and result.stderr == b"", f"a long file with --html-embed-audio: nothing on standard error ({result.stderr[:200]})")
+    browser.open(url(page))
+    source = browser.evaluate("document.getElementById('audio').getAttribute('src')")
+    note = browser.evaluate("document.querySelector('#player .note').textContent")
+    check(source == "../in/long.wav", f"the page links the file ({source})")
+    check("0:31:00 long" in note and "30 minutes" in note, f"and says why it carries no copy: {note}")
+
+
 def url(path):
     return "file://" + urllib.parse.quote(path)
 
@@ -429,6 +453,7 @@ def main():
         check(browser.evaluate("document.getElementById('timeline').dataset.runs") == str(len(runs)),
               "the rest of the page is there")
         check(browser.console_errors() == [], f"no console error on any page: {browser.console_errors()}")
+        check_long_copy_refused(browser, work)
 
         plot = os.path.join(work, "out", "talk.svg")
         harkwave("analyze", "--quiet", recording, "--plot", plot, "--class-names", names)
