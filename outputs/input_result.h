@@ -4,6 +4,7 @@
 #ifndef HARKWAVE_OUTPUTS_INPUT_RESULT_H
 #define HARKWAVE_OUTPUTS_INPUT_RESULT_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct InputResult {
     double audioSeconds = 0;  // whole input frames fed, in seconds
     std::vector<ReportRow> report;              // the report's visits, in call order
     std::vector<SecondFeatures> features;       // per analysed second, when kept
+    std::vector<uint8_t> levels;                // the audio's level for the page (level_envelope.h), when kept
     std::vector<Segment> store;                 // what --save writes
     bool interrupted = false;                   // stopped early by the user
     std::vector<std::string> warnings;

@@ -103,7 +103,7 @@ FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options,
     FileOutcome outcome;
     PcmInput input;
     std::string error;
-    if (!input.Open(path, options, error)) throw HarkwaveError(name + ": " + error);
+    if (!input.Open(path, options, error)) throw HarkwaveError(name + ": " + error, input.OpenErrno());
     if (!input.HeaderWarning().empty()) outcome.warnings.push_back(input.HeaderWarning());
     outcome.description = input.Description();
     const PcmFormat format = input.Format();
@@ -230,7 +230,9 @@ PyResultFile LoadResult(const py::object& pathObject) {
         py::gil_scoped_release release;
         std::vector<Segment> store;
         std::string error;
-        if (!ReadResultInput(path, store, warnings, error)) throw HarkwaveError(DisplayName(path) + ": " + error);
+        int openErrno = 0;
+        if (!ReadResultInput(path, store, warnings, error, &openErrno))
+            throw HarkwaveError(DisplayName(path) + ": " + error, openErrno);
         const std::vector<ReportRow> report = CollectReport(store);
         calls = CallsOf(report);
         runs = RunsOfReport(report);
