@@ -16,16 +16,15 @@ size_t SlotOf(int32_t classId) { return classId >= 1 && classId <= 3 ? static_ca
 // Each cell shows the class most of its reported seconds have.
 std::string ClassStrip(const InputResult& input, double duration) {
     std::vector<std::array<int64_t, 4>> votes(kIndexStripCells);
-    const size_t count = std::min(input.calls.size(), input.reportedSeconds.size());
-    for (size_t i = 0; i < count; ++i) {
+    for (const ReportRow& row : input.report) {
         // The cells the second overlaps (one, or several when cells are shorter than a second).
-        const double second = static_cast<double>(input.calls[i].time / kUnitsPerSecond);
+        const double second = static_cast<double>(row.time / kUnitsPerSecond);
         const double cells = static_cast<double>(kIndexStripCells);
         const double from = second / duration * cells, to = (second + 1.0) / duration * cells;
         if (!(from >= 0.0) || from >= cells) continue;
         const size_t last = std::min(static_cast<size_t>(std::max(std::ceil(to) - 1.0, from)), kIndexStripCells - 1);
         for (size_t cell = static_cast<size_t>(from); cell <= last; ++cell)
-            ++votes[cell][SlotOf(input.reportedSeconds[i].classId)];
+            ++votes[cell][SlotOf(row.record.classId)];
     }
     std::string strip;
     for (const auto& cell : votes) {
@@ -54,11 +53,10 @@ IndexEntry IndexEntryOf(const InputResult& input, const std::string& status, con
     entry.status = status;
     entry.reason = reason;
     entry.pageUrl = pageUrl;
-    const size_t count = std::min(input.calls.size(), input.reportedSeconds.size());
     int64_t end = 0;
-    for (size_t i = 0; i < count; ++i) {
-        ++entry.totals[SlotOf(input.reportedSeconds[i].classId)];
-        end = std::max(end, input.calls[i].time / kUnitsPerSecond + 1);
+    for (const ReportRow& row : input.report) {
+        ++entry.totals[SlotOf(row.record.classId)];
+        end = std::max(end, row.time / kUnitsPerSecond + 1);
     }
     entry.duration = input.fromAudio ? input.audioSeconds : static_cast<double>(end);
     entry.strip = ClassStrip(input, std::max(entry.duration, static_cast<double>(end)) > 0
