@@ -78,7 +78,6 @@ std::vector<InputArgument> SplitReferencePairs(const std::vector<std::string>& a
 
 bool ScoreCommand::Prepare(const ScoreOptions& options, const std::vector<RunInput>& inputs,
                            const std::vector<InputArgument>& pairs, std::string& error) {
-    options_ = options;
     if (!options.map.empty()) {
         if (!ParseClassMapping(options.map, run_.mapping, error)) {
             error = "--map: " + error;
@@ -178,7 +177,7 @@ std::string ScoreCommand::Finish(std::vector<std::string>& notes) {
     for (const ScoredInput& input : run_.inputs)
         if (input.score.uemBeyondReport)
             notes.push_back(input.name + ": the UEM reaches beyond the reported seconds; that time is not scored");
-    if (!run_.mappingGiven && options_.form != ScoreForm::kTable)
+    if (!run_.mappingGiven && form_ != ScoreForm::kTable)
         notes.push_back("the best mapping on the whole set: " + MappingText(run_.mapping));
-    return FormatScores(run_, options_.form);
+    return FormatScores(run_, form_);
 }

@@ -9,20 +9,10 @@
 #include <vector>
 
 #include "cli/input_list.h"
+#include "cli/score_options.h"
 #include "outputs/input_result.h"
 #include "scoring/score_run.h"
 
-struct ScoreOptions {
-    std::string reference;        // --reference: one file for every input
-    std::string referenceDir;     // --reference-dir: BASE plus a format's extension per input
-    std::string referenceFormat;  // --reference-format; empty: by the file's extension
-    std::string tier;             // --tier: a TextGrid's tier by name or number
-    std::string map;              // --map; empty: the best mapping
-    std::string target;           // --target; empty: speech where it exists
-    std::string uem;              // --uem: the stretches to score
-    std::string collar;           // --collar: seconds not scored around each reference boundary
-    ScoreForm form = ScoreForm::kTable;
-};
 
 // An argument "INPUT=REF" names an input and its reference: taken apart when
 // the whole argument is not an existing file but the part before an '=' is
@@ -41,6 +31,7 @@ public:
     // path; a folder argument's files cannot have one.
     bool Prepare(const ScoreOptions& options, const std::vector<RunInput>& inputs,
                  const std::vector<InputArgument>& pairs, std::string& error);
+    void SetForm(ScoreForm form) { form_ = form; }
 
     // Scores the input of that index (inputs come in order, some not at all).
     void Add(size_t index, const InputResult& result);
@@ -55,7 +46,7 @@ private:
         std::vector<ReferenceSegment> reference;
         std::vector<TimeSpan> uem;
     };
-    ScoreOptions options_;
+    ScoreForm form_ = ScoreForm::kTable;
     ScoredRegion region_;
     std::vector<Planned> planned_;
     ScoreRun run_;
