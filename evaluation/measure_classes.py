@@ -4,8 +4,9 @@ of a labelled set (one folder per kind of content, as make_labelled_set.py
 and make_real_set.py write them) is labelled wholly as its kind, and one
 `harkwave score` run over the whole set counts the seconds. Prints, as
 Markdown, the share of each kind's seconds in each class (the contingency
-table, before smoothing) and the precision and recall of every label under
-the best mapping that score chooses.
+table, before smoothing) and, for each class, the kind the best mapping lets
+it stand for with its precision and recall (a score run with that class alone
+mapped).
 
     evaluation/measure_classes.py SET [HARKWAVE]    # HARKWAVE: default build/cli/harkwave
 """
@@ -30,7 +31,7 @@ def recordings(root):
                 yield kind.replace("-", " "), os.path.join(folder, name)
 
 
-def score(harkwave, root):
+def score(harkwave, root, *options):
     """The JSON of one score run, each recording paired with a reference of its kind."""
     with tempfile.TemporaryDirectory() as refs:
         pairs = []
@@ -40,8 +41,8 @@ def score(harkwave, root):
                 # Longer than any recording: score takes only the seconds reported.
                 f.write(f"start,end,label\n0,1000000,\"{kind}\"\n")
             pairs.append(f"{path}={reference}")
-        out = subprocess.run([harkwave, "score", "--json", "--quiet", *pairs], check=True, capture_output=True,
-                             text=True).stdout
+        out = subprocess.run([harkwave, "score", "--json", "--quiet", *options, *pairs], check=True,
+                             capture_output=True, text=True).stdout
     return json.loads(out)
 
 
@@ -63,16 +64,14 @@ def main():
         total = sum(counts)
         print(f"| {kind} | {total:.0f} | " + " | ".join(percent(n, total) for n in counts) + " |")
     print()
-    mapping = ", ".join(f"class {c} = {label}" for c, label in document["mapping"].items())
-    print(f"Best mapping: {mapping}.")
-    print()
-    print("| label | precision | recall | F1 |")
-    print("|---|---:|---:|---:|")
-    for label in seconds["labels"]:
-        if label["label"] == "other" and not label["support"]:
-            continue
-        cells = [f"{label[k]:.2f}" if label[k] is not None else "-" for k in ("precision", "recall", "f1")]
-        print(f"| {label['label']} | " + " | ".join(cells) + " |")
+    # Each class on its own under the best mapping: score with that class alone mapped.
+    print("| class | stands for (best mapping) | precision | recall |")
+    print("|---|---|---:|---:|")
+    for class_id, label in document["mapping"].items():
+        alone = score(harkwave, sys.argv[1], "--map", f"{class_id}={label}")["set"]["seconds"]
+        row = next(item for item in alone["labels"] if item["label"] == label)
+        cells = [f"{row[k]:.2f}" if row[k] is not None else "-" for k in ("precision", "recall")]
+        print(f"| {class_id} | {label} | " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":
