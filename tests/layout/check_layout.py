@@ -27,7 +27,7 @@ PARTS = [
     "input",
     "outputs",
     "scoring",
-    "capi", "python", "cli", "gstreamer",
+    "capi", "vamp", "python", "cli", "gstreamer",
     "windows/idl", "windows/framework", "windows/filter", "windows/harkwave-host",
 ]
 CORE = {"results", "analysis", "host"}
