@@ -67,14 +67,16 @@ bool Readable(const std::string& path) {
 // The bundled sample: in the source tree this program was built from, else
 // beside an installed program (share/harkwave), else next to it.
 std::string BundledSample() {
-#ifdef HARKWAVE_SAMPLE_PATH
-    if (Readable(HARKWAVE_SAMPLE_PATH)) return HARKWAVE_SAMPLE_PATH;
-#endif
+    // Where an installed program has it first, so that an installed copy
+    // never leans on the source tree it was built from.
     std::string dir = ExecutableDirectory();
     if (!dir.empty()) {
         for (const std::string& candidate : {dir + "/../share/harkwave/" + kSampleFileName, dir + "/" + kSampleFileName})
             if (Readable(candidate)) return candidate;
     }
+#ifdef HARKWAVE_SAMPLE_PATH
+    if (Readable(HARKWAVE_SAMPLE_PATH)) return HARKWAVE_SAMPLE_PATH;
+#endif
     return std::string();
 }
 
@@ -653,10 +655,11 @@ int Run(int argc, char** argv) {
                     AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index, live), outputs, outcome);
                 }
             } catch (...) {
+                const std::string what = ExceptionText(std::current_exception());
                 outcome.messages.push_back("harkwave: " + TerminalSafe(list.inputs[index].name) + ": failed: " +
-                                           TerminalSafe(ExceptionText(std::current_exception())) + "\n");
+                                           TerminalSafe(what) + "\n");
                 outcome.failed = true;
-                outcome.problem = std::string("failed: ") + e.what();
+                outcome.problem = "failed: " + what;
             }
         },
         [&](size_t index) {
