@@ -17,24 +17,29 @@
 
 #include "analysis/audio_analyzer.h"
 #include "cli/command_line.h"
+#include "cli/exception_text.h"
 #include "cli/help_text.h"
 #include "outputs/embedded_audio.h"
+#include "outputs/folder_index.h"
+#include "outputs/html_report.h"
+#include "outputs/level_envelope.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
 #include "outputs/output_guard.h"
-#include "outputs/report_collection.h"
+#include "outputs/report_rows.h"
 #include "outputs/result_file_input.h"
 #include "outputs/run_writer.h"
 #include "input/audio_decoder.h"
 #include "input/pcm_input.h"
 #include "platform/platform.h"
+#include "platform/safe_file.h"
 #include "cli/progress_bar.h"
-#include "outputs/reported_seconds.h"
 #include "host/stretch_recorder.h"
 #include "cli/file_workers.h"
 #include "cli/input_list.h"
 #include "cli/interrupt.h"
 #include "cli/output_naming.h"
+#include "cli/score_command.h"
 #include "outputs/terminal_text.h"
 #include "cli/thread_plan.h"
 #include "host/stream_analysis.h"
@@ -62,14 +67,16 @@ bool Readable(const std::string& path) {
 // The bundled sample: in the source tree this program was built from, else
 // beside an installed program (share/harkwave), else next to it.
 std::string BundledSample() {
-#ifdef HARKWAVE_SAMPLE_PATH
-    if (Readable(HARKWAVE_SAMPLE_PATH)) return HARKWAVE_SAMPLE_PATH;
-#endif
+    // Where an installed program has it first, so that an installed copy
+    // never leans on the source tree it was built from.
     std::string dir = ExecutableDirectory();
     if (!dir.empty()) {
         for (const std::string& candidate : {dir + "/../share/harkwave/" + kSampleFileName, dir + "/" + kSampleFileName})
             if (Readable(candidate)) return candidate;
     }
+#ifdef HARKWAVE_SAMPLE_PATH
+    if (Readable(HARKWAVE_SAMPLE_PATH)) return HARKWAVE_SAMPLE_PATH;
+#endif
     return std::string();
 }
 
@@ -81,6 +88,7 @@ struct InputOutcome {
     bool failed = false;   // could not be analysed: exit status 1
     bool skipped = false;  // found in a folder, holds no audio
     bool lostSeconds = false;  // reported, but with seconds missing: exit status 1
+    std::string problem;       // why it failed, as said on standard error
     std::vector<std::string> messages;  // standard error lines, when not printed at once
     // features: the rows not printed at once
     std::vector<SecondResult> featureSeconds;
@@ -114,6 +122,13 @@ private:
     bool live_;
     std::vector<std::string>& kept_;
 };
+
+// An input that could not be analysed: the message, and the outcome that keeps it.
+void Fail(InputOutcome& outcome, Messages& messages, const std::string& name, const std::string& text) {
+    messages.Say(name, text);
+    outcome.failed = true;
+    outcome.problem = text;
+}
 
 // How one input's work is cut.
 struct InputPlan {
@@ -214,11 +229,11 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
             outcome.skipped = true;
             return;
         }
-        messages.Say(run.name, error);
-        outcome.failed = true;
+        Fail(outcome, messages, run.name, error);
         return;
     }
-    if (input.Description().converted) messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
+    if (input.Description().converted && !line.quiet)
+        messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
     // Warnings go to standard error and with the results (the JSON forms carry them).
     if (!input.HeaderWarning().empty()) {
         messages.Say(run.name, "warning: " + input.HeaderWarning());
@@ -264,11 +279,19 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     }
     // The page's copy of the audio is made from the PCM as it is read.
     std::unique_ptr<AudioEmbedder> embedder;
-    if (page && line.htmlEmbedAudio) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
+    // A file too long to carry is known before anything is encoded.
+    if (page && line.htmlEmbedAudio) {
+        result.embedNote = EmbeddingRefusal(static_cast<double>(input.ExpectedBytes()) /
+                                            static_cast<double>(SecondBytes(format)));
+        if (result.embedNote.empty()) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
+    }
+    // And its waveform.
+    std::unique_ptr<LevelEnvelope> levels;
+    if (page) levels = std::make_unique<LevelEnvelope>(format.sampleRate, format.channels);
     // Ctrl-C ends the input here: what was read is analysed, the rest is not read.
     // An input read to its end before Ctrl-C came is whole, not interrupted.
     std::atomic<bool> cut{false};
-    const PcmRead read = [&input, &cut, &embedder](void* buffer, size_t n) -> size_t {
+    const PcmRead read = [&input, &cut, &embedder, &levels](void* buffer, size_t n) -> size_t {
         if (Interrupted()) {
             cut = true;
             return 0;
@@ -280,6 +303,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         }
         if (got < n && Interrupted()) cut = true;  // the read that Ctrl-C ended
         if (embedder) embedder->Add(buffer, got);
+        if (levels) levels->Add(buffer, got);
         return got;
     };
     const auto start = std::chrono::steady_clock::now();
@@ -299,8 +323,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     }
     // A read that Ctrl-C cut short is the end of the input, not an error.
     if (input.ReadFailed() && !result.interrupted) {
-        messages.Say(run.name, "read error after " + std::to_string(bytes) + " bytes");
-        outcome.failed = true;
+        Fail(outcome, messages, run.name, "read error after " + std::to_string(bytes) + " bytes");
         return;
     }
     if (!input.EndWarning().empty() && !result.interrupted) {
@@ -322,6 +345,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
 
     if (page) KeepNewFeatures(analyzer, result.features, featuresKept);
     recorder.EndStretch(analyzer);
+    if (levels) result.levels = levels->Levels();
     if (embedder) {
         result.embeddedAudio = embedder->Finish();
         if (result.embeddedAudio.empty()) result.embedNote = embedder->Error();
@@ -337,30 +361,46 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     // The recorder's report: its store merged, one call per stored second,
     // each with the stored second behind it.
     std::vector<Segment> store = recorder.Store();
-    CollectedReport report = CollectReport(store);
-    result.calls = std::move(report.calls);
-    result.reportedSeconds = std::move(report.records);
+    result.report = CollectReport(store);
     result.store = std::move(store);
 }
 
-void ReportFile(const RunInput& run, InputOutcome& outcome) {
+// The report of a result file's store, read with its warnings.
+void ReportStore(const RunInput& run, std::vector<Segment> store, InputOutcome& outcome) {
     InputResult& result = outcome.result;
     result.name = run.name;
     result.path = run.path;
     result.outputStem = run.outputStem;
     Messages messages(false, outcome.messages);
+    for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
+    result.report = CollectReport(store);
+    result.store = std::move(store);
+}
+
+void ReportFile(const RunInput& run, InputOutcome& outcome) {
     std::vector<Segment> store;
     std::string error;
-    if (!ReadResultInput(run.path, store, result.warnings, error)) {
-        messages.Say(run.name, error);
-        outcome.failed = true;
+    if (!ReadResultInput(run.path, store, outcome.result.warnings, error)) {
+        Messages messages(false, outcome.messages);
+        Fail(outcome, messages, run.name, error);
         return;
     }
-    for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
-    CollectedReport report = CollectReport(store);
-    result.calls = std::move(report.calls);
-    result.reportedSeconds = std::move(report.records);
-    result.store = std::move(store);
+    ReportStore(run, std::move(store), outcome);
+}
+
+// score: a result file (text) is read as one; other input is analysed.
+// Standard input and --raw input are always audio.
+void ScoreFile(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
+               InputOutcome& outcome) {
+    std::vector<Segment> store;
+    std::string error;
+    if (!line.raw && run.path != "-" && !IsFolder(run.path) &&
+        ReadResultInput(run.path, store, outcome.result.warnings, error)) {
+        ReportStore(run, std::move(store), outcome);
+        return;
+    }
+    outcome.result.warnings.clear();
+    AnalyzeInput(line, run, plan, outputs, outcome);
 }
 
 // The writing side of one input, on the main thread in argument order. False
@@ -368,6 +408,7 @@ void ReportFile(const RunInput& run, InputOutcome& outcome) {
 bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, InputOutcome& outcome) {
     for (const std::string& message : outcome.messages) std::fputs(message.c_str(), stderr);
     if (outcome.failed || outcome.skipped) return true;
+    if (line.command == Command::kScore) return true;  // scored by the run, written at its end
     if (line.command == Command::kFeatures) {
         if (!live) {
             // Analysed while another input had its turn: the rows were kept.
@@ -387,15 +428,16 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
     return ok;
 }
 
-// The plan of one input: its threads, and whether it is the only one in work
-// (its messages, feature rows and progress then appear at once).
-InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers, size_t index) {
+// The plan of one input: its threads, and whether it is analysed on the main
+// thread, the only one in work (its messages, feature rows and progress then
+// appear at once).
+InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers, size_t index, bool live) {
     const ThreadBudget budget{UsableCpuCount(), line.threads};
     const InputThreads threads = ThreadsForInput(inputs, workers, index, budget);
     InputPlan plan;
     plan.threads = threads.threads;
     plan.readAhead = threads.readAhead;
-    plan.live = inputs <= 1 || workers <= 1;
+    plan.live = live;
     plan.progress = inputs <= 1;
     return plan;
 }
@@ -436,6 +478,14 @@ bool OutputNamesApart(const CommandLine& line, const std::vector<RunInput>& inpu
     return clashes.empty();
 }
 
+// Whether the run writes pages into --output-dir, and so their index.
+bool WritesFolderIndex(const CommandLine& line) {
+    return !line.outputDir.empty() && line.command != Command::kFeatures &&
+           std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
+}
+
+std::string FolderIndexPath(const CommandLine& line) { return line.outputDir + "/" + kFolderIndexName; }
+
 // The outputs of the run, checked before anything is read: none may replace
 // an input, an existing audio file or another output.
 bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, bool reportOnStandardOutput,
@@ -454,7 +504,35 @@ bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, 
             planned.push_back(
                 PlannedOutput{OutputPath(line.outputDir, input.outputStem, kind), std::string("--outputs ") + OutputKindName(kind)});
     }
+    // An input whose page would be the index (one named "index" at the top) is refused here.
+    if (WritesFolderIndex(line)) planned.push_back(PlannedOutput{FolderIndexPath(line), "the folder's index"});
     return CheckPlannedOutputs(paths, planned, error);
+}
+
+// The folder index's entry of one input, as its turn comes.
+IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const InputOutcome& outcome) {
+    const InputResult& result = outcome.result;
+    std::string status = "ok";
+    std::string reason = outcome.problem;
+    if (outcome.skipped) {
+        status = "not-audio";
+        reason = "holds no audio";
+    } else if (outcome.failed) {
+        status = "failed";
+    } else if (outcome.lostSeconds) {
+        status = "failed";
+        reason = "seconds could not be stored (out of memory) and are missing from the results";
+    } else if (result.interrupted) {
+        status = "interrupted";
+    }
+    for (const std::string& warning : result.warnings) reason += (reason.empty() ? "" : "; ") + ("warning: " + warning);
+    const bool hasPage = status == "ok" || status == "interrupted";
+    IndexEntry entry = IndexEntryOf(result, status, reason,
+                                    hasPage ? RelativeFileUrl(FolderIndexPath(line),
+                                                              OutputPath(line.outputDir, run.outputStem, OutputKind::kHtml))
+                                            : std::string());
+    entry.name = run.name;
+    return entry;
 }
 
 int Run(int argc, char** argv) {
@@ -472,6 +550,13 @@ int Run(int argc, char** argv) {
     if (line.version) {
         std::fputs("harkwave " HARKWAVE_VERSION "\n", stdout);
         return kExitOk;
+    }
+    const bool score = line.command == Command::kScore;
+    std::vector<InputArgument> pairs;
+    if (score) {
+        pairs = SplitReferencePairs(line.files);
+        line.files.clear();
+        for (const InputArgument& pair : pairs) line.files.push_back(pair.input);
     }
     if (line.files.empty()) {
         std::string sample = BundledSample();
@@ -497,6 +582,16 @@ int Run(int argc, char** argv) {
         return kExitUsage;
     }
     if (!OutputNamesApart(line, list.inputs)) return kExitUsage;
+    ScoreCommand scoring;
+    if (score) {
+        if (!scoring.Prepare(line.score, list.inputs, pairs, error)) {
+            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+            return kExitUsage;
+        }
+        scoring.SetForm(line.output == OutputForm::kJson  ? ScoreForm::kJson
+                        : line.output == OutputForm::kCsv ? ScoreForm::kCsv
+                                                          : ScoreForm::kTable);
+    }
 
     // The file column comes with several arguments or a folder: whether a
     // folder holds one audio file or more does not change the table's form.
@@ -535,16 +630,17 @@ int Run(int argc, char** argv) {
     }
     const size_t count = list.inputs.size();
     const unsigned workers = FileWorkerCount(count, ThreadBudget{UsableCpuCount(), line.threads});
-    const bool live = PlanFor(line, count, workers, 0).live;
-
     FileWorkOptions work;
     work.count = count;
     work.workers = workers;
     work.window = 2 * static_cast<size_t>(workers);
     work.stop = [] { return Interrupted(); };
+    const bool live = WorkRunsOnCallingThread(work);
     std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
     size_t skipped = 0;
     size_t analysed = 0;
+    const bool indexing = WritesFolderIndex(line);
+    std::vector<IndexEntry> indexEntries;
     const size_t delivered = RunFileWork(
         work,
         [&](size_t index) {
@@ -553,24 +649,39 @@ int Run(int argc, char** argv) {
             try {
                 if (report) {
                     ReportFile(list.inputs[index], outcome);
+                } else if (score) {
+                    ScoreFile(line, list.inputs[index], PlanFor(line, count, workers, index, live), outputs, outcome);
                 } else {
-                    AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index), outputs, outcome);
+                    AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index, live), outputs, outcome);
                 }
-            } catch (const std::exception& e) {
+            } catch (...) {
+                const std::string what = ExceptionText(std::current_exception());
                 outcome.messages.push_back("harkwave: " + TerminalSafe(list.inputs[index].name) + ": failed: " +
-                                           e.what() + "\n");
+                                           TerminalSafe(what) + "\n");
                 outcome.failed = true;
+                outcome.problem = "failed: " + what;
             }
         },
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
             if (!WriteOutcome(line, live, outputs, outcome)) status = kExitFileFailed;
+            if (indexing) indexEntries.push_back(FolderIndexEntry(line, list.inputs[index], outcome));
             if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
             if (outcome.skipped) ++skipped;
             if (!outcome.failed && !outcome.skipped) ++analysed;
+            if (score && !outcome.failed && !outcome.skipped) scoring.Add(index, outcome.result);
             outcome = InputOutcome();  // frees the slot's memory
         });
 
+    if (indexing) {
+        std::string indexError;
+        if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION),
+                             indexError)) {
+            std::fprintf(stderr, "harkwave: cannot write %s: %s\n", TerminalSafe(FolderIndexPath(line)).c_str(),
+                         TerminalSafe(indexError).c_str());
+            status = kExitFileFailed;
+        }
+    }
     if (skipped > 0 || list.otherEntries > 0) {
         std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
                      skipped + list.otherEntries, skipped + list.otherEntries == 1 ? "" : "s",
@@ -588,6 +699,11 @@ int Run(int argc, char** argv) {
     }
     if (line.command == Command::kFeatures) {
         WriteFeatureText(outputs.features, &FeatureTable::End);
+    } else if (score) {
+        std::vector<std::string> notes;
+        const std::string text = scoring.Finish(notes);
+        for (const std::string& note : notes) std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(note).c_str());
+        std::fputs(text.c_str(), stdout);
     } else if (!outputs.report.Finish()) {
         status = kExitFileFailed;
     }
@@ -615,7 +731,7 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (...) {
-        std::fputs("harkwave: out of memory\n", stderr);
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(ExceptionText(std::current_exception())).c_str());
         return kExitFileFailed;
     }
 }

@@ -11,14 +11,15 @@
 
 #include "host/host_units.h"
 #include "outputs/class_colours.h"
+#include "outputs/class_names.h"
+#include "outputs/embedded_audio.h"
+#include "outputs/feature_descriptions.h"
 #include "outputs/html_report_assets.h"
+#include "outputs/level_envelope.h"
+#include "outputs/page_template.h"
 #include "outputs/text_forms.h"
 
 namespace {
-
-const char* const kFeatureNames[] = {"meanZeroCrossings", "meanThresholdCrossings", "meanPeriodicity",
-                                     "agreementRatio",    "meanMagnitude",          "quietRatio",
-                                     "aperiodicRatio"};
 
 void AppendJsonString(std::string& out, const std::string& text) { out += JsonString(text); }
 
@@ -42,8 +43,25 @@ void AppendColumn(std::string& out, const char* name, size_t count, Value value)
     out += ']';
 }
 
+// The waveform's levels as base64, or why the page has none.
+void AppendLevels(std::string& out, const InputResult& input) {
+    if (input.levels.empty()) {
+        out += ",\"levelsNote\":";
+        AppendJsonString(out, input.fromAudio ? "No waveform: no audio was read."
+                                              : "No waveform: a result file holds no audio.");
+        return;
+    }
+    out += ",\"levels\":{\"step\":";
+    AppendNumber(out, kLevelStepSeconds);
+    out += ",\"floorDb\":";
+    AppendNumber(out, kLevelFloorDb);
+    out += ",\"data\":\"";
+    out += Base64(std::string(input.levels.begin(), input.levels.end()));
+    out += "\"}";
+}
+
 std::string PageData(const InputResult& input, const HtmlReportOptions& options) {
-    const size_t count = std::min(input.calls.size(), input.reportedSeconds.size());
+    const size_t count = input.report.size();
     std::string out;
     out.reserve(256 + count * 200);
     out += "{\"name\":";
@@ -62,32 +80,42 @@ std::string PageData(const InputResult& input, const HtmlReportOptions& options)
         AppendJsonString(out, options.classNames[i]);
     }
     out += "],\"audio\":{";
+    // Both when the page links its audio but says why it carries no copy.
     if (!options.audioSource.empty()) {
         out += "\"src\":";
         AppendJsonString(out, options.audioSource);
-    } else {
+    }
+    if (!options.audioNote.empty()) {
+        if (!options.audioSource.empty()) out += ',';
         out += "\"note\":";
         AppendJsonString(out, options.audioNote);
     }
-    out += "},\"seconds\":{";
+    out += '}';
+    AppendLevels(out, input);
+    out += ",\"classNotes\":[";
+    for (int32_t c = 1; c <= 3; ++c) {
+        if (c > 1) out += ',';
+        AppendJsonString(out, ClassTendency(c));
+    }
+    out += "],\"seconds\":{";
     // A call's time is the start of its second, a whole number of seconds.
-    auto second = [&input](size_t i) { return input.calls[i].time / kUnitsPerSecond; };
+    auto second = [&input](size_t i) { return input.report[i].time / kUnitsPerSecond; };
     AppendColumn(out, "second", count, [&](std::string& o, size_t i) { AppendInteger(o, second(i)); });
     out += ',';
     AppendColumn(out, "classId", count,
-                 [&](std::string& o, size_t i) { AppendInteger(o, input.reportedSeconds[i].classId); });
+                 [&](std::string& o, size_t i) { AppendInteger(o, input.report[i].record.classId); });
     out += ',';
     AppendColumn(out, "confidence", count,
-                 [&](std::string& o, size_t i) { AppendNumber(o, input.reportedSeconds[i].confidence); });
+                 [&](std::string& o, size_t i) { AppendNumber(o, input.report[i].record.confidence); });
     out += ',';
-    AppendColumn(out, "value", count, [&](std::string& o, size_t i) { AppendInteger(o, input.calls[i].value); });
+    AppendColumn(out, "value", count, [&](std::string& o, size_t i) { AppendInteger(o, input.report[i].value); });
     out += '}';
     if (!input.features.empty()) {
         // The features of the analysed second each report stands for.
         out += ",\"features\":{";
-        for (size_t f = 0; f < 7; ++f) {
+        for (size_t f = 0; f < kSecondFeatureCount; ++f) {
             if (f > 0) out += ',';
-            AppendColumn(out, kFeatureNames[f], count, [&](std::string& o, size_t i) {
+            AppendColumn(out, kSecondFeatureNames[f], count, [&](std::string& o, size_t i) {
                 const int64_t s = second(i);
                 if (s < 0 || static_cast<uint64_t>(s) >= input.features.size()) {
                     o += "null";
@@ -96,55 +124,17 @@ std::string PageData(const InputResult& input, const HtmlReportOptions& options)
                 }
             });
         }
-        out += '}';
+        out += "},\"featureDescriptions\":[";
+        for (int f = 0; f < kSecondFeatureCount; ++f) {
+            if (f > 0) out += ',';
+            AppendJsonString(out, FeatureDescription(f));
+        }
+        out += ']';
     }
     out += '}';
     return out;
 }
 
-// JSON that can stand inside a <script> element: '<', '>' and '&' occur only
-// inside its strings, where their escapes mean the same, so no "</script"
-// can close the element early.
-std::string ScriptSafe(const std::string& json) {
-    std::string out;
-    out.reserve(json.size());
-    for (char c : json) {
-        switch (c) {
-            case '<': out += "\\u003c"; break;
-            case '>': out += "\\u003e"; break;
-            case '&': out += "\\u0026"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-// The page template with each @MARK@ replaced by its text, in one pass over
-// the template alone: nothing a replacement holds (an input named
-// "@DATA@.wav", a style sheet) is ever taken for a mark.
-std::string FillTemplate(const std::string& page, const std::vector<std::pair<std::string, std::string>>& marks) {
-    std::string out;
-    size_t at = 0;
-    while (at < page.size()) {
-        const size_t open = page.find('@', at);
-        if (open == std::string::npos) break;
-        const size_t close = page.find('@', open + 1);
-        if (close == std::string::npos) break;
-        const std::string mark = page.substr(open, close + 1 - open);
-        const auto filled = std::find_if(marks.begin(), marks.end(), [&mark](const auto& m) { return m.first == mark; });
-        if (filled == marks.end()) {
-            // A lone '@' (not a mark): keep it and look for a mark from the next one.
-            out.append(page, at, close - at);
-            at = close;
-            continue;
-        }
-        out.append(page, at, open - at);
-        out += filled->second;
-        at = close + 1;
-    }
-    out.append(page, at, std::string::npos);
-    return out;
-}
 
 }  // namespace
 
@@ -153,6 +143,7 @@ std::string FormatHtmlReport(const InputResult& input, const HtmlReportOptions& 
                                           {"@TITLE@", XmlText(input.name)},
                                           {"@COLOURS@", ClassColourStyle()},
                                           {"@CSS@", kHtmlReportStyle},
+                                          {"@COMMON_JS@", kPageCommonScript},
                                           {"@JS@", kHtmlReportScript},
                                           {"@DATA@", ScriptSafe(PageData(input, options))}});
 }
