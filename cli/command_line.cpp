@@ -308,6 +308,27 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
                 error = "--name needs a name that ends in a file name, not '" + line.stdinName + "'";
                 return false;
             }
+        } else if (arg == "--files-from" && input) {
+            if (!takeValue(line.filesFrom)) return false;
+            if (line.filesFrom.empty()) {
+                error = "--files-from needs a list file ('-' for standard input)";
+                return false;
+            }
+        } else if (arg == "--null" && input) {
+            if (!noValue()) return false;
+            line.nullSeparated = true;
+        } else if (arg == "--shard" && input) {
+            std::string text;
+            if (!takeValue(text) || !ParseShard(text, line.shard, error)) return false;
+        } else if (arg == "--skip-existing" && analyze) {
+            if (!noValue()) return false;
+            line.skipExisting = true;
+        } else if (arg == "--log" && input) {
+            if (!takeValue(line.logPath)) return false;
+            if (line.logPath.empty()) {
+                error = "--log needs a file";
+                return false;
+            }
         } else if (arg == "--save" && analyze) {
             if (!takeValue(line.savePath)) return false;
         } else if (arg == "--labels" && !features) {
@@ -400,6 +421,18 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     }
     if (line.outputDir.empty() != line.outputKinds.empty()) {
         error = line.outputDir.empty() ? "--outputs needs --output-dir OUT" : "--output-dir needs --outputs KIND[,KIND...]";
+        return false;
+    }
+    if (line.nullSeparated && line.filesFrom.empty()) {
+        error = "--null describes the list of --files-from; add --files-from FILE";
+        return false;
+    }
+    if (line.filesFrom == "-" && stdinCount > 0) {
+        error = "standard input holds the list of --files-from; it cannot be an input too";
+        return false;
+    }
+    if (line.skipExisting && line.outputDir.empty()) {
+        error = "--skip-existing looks for the outputs of --output-dir OUT --outputs KIND[,KIND...]";
         return false;
     }
     if (!line.stdinName.empty() && stdinCount == 0) {

@@ -35,7 +35,12 @@
 #include "cli/output_naming.h"
 #include "outputs/terminal_text.h"
 #include "cli/thread_plan.h"
+#include "cli/finished_outputs.h"
+#include "cli/list_file.h"
+#include "cli/running_inputs.h"
 #include "host/stream_analysis.h"
+#include "outputs/input_status.h"
+#include "outputs/status_log.h"
 
 namespace {
 
@@ -78,7 +83,12 @@ struct InputOutcome {
     InputResult result;
     bool failed = false;   // could not be analysed: exit status 1
     bool skipped = false;  // found in a folder, holds no audio
+    bool doneBefore = false;  // --skip-existing: its outputs are there and complete
     bool lostSeconds = false;  // reported, but with seconds missing: exit status 1
+    bool opened = false;       // its format is known
+    std::string reason;        // why it failed or was passed over, for its status
+    uint64_t secondsReported = 0;
+    std::chrono::steady_clock::time_point started;
     std::vector<std::string> messages;  // standard error lines, when not printed at once
     // features: the rows not printed at once
     std::vector<SecondResult> featureSeconds;
@@ -121,22 +131,52 @@ struct InputPlan {
     bool progress = false;
 };
 
-// The run's writers: the report form with its files, and the feature table.
+// The run's writers: the report form with its files, the feature table and
+// the status log.
 struct RunOutputs {
     RunWriter report;
     FeatureTable features;
+    StatusLog& log;
 };
 
-// One input's files below --output-dir. False when one could not be written.
-bool WriteOutputFiles(const CommandLine& line, RunOutputs& outputs, const InputResult& result) {
+// The run's log and its inputs in work: reached by the signal watcher too,
+// which may end the process at any time, so never destroyed.
+StatusLog& TheRunLog() {
+    static StatusLog* log = new StatusLog;
+    return *log;
+}
+RunningInputs& TheRunningInputs() {
+    static RunningInputs* running = new RunningInputs;
+    return *running;
+}
+
+// The files of one input below --output-dir (the report's kinds).
+std::vector<std::string> OutputDirPaths(const CommandLine& line, const std::string& stem) {
+    std::vector<std::string> paths;
+    for (OutputKind kind : line.outputKinds) paths.push_back(OutputPath(line.outputDir, stem, kind));
+    return paths;
+}
+
+// One input's files below --output-dir, with the mark of an input cut
+// short put down before them and lifted after a whole one's. False when one
+// could not be written; `problem` then says why (unless the writer does).
+bool WriteOutputFiles(const CommandLine& line, RunOutputs& outputs, const InputResult& result, std::string& problem) {
     std::string error;
-    if (!MakeOutputFolders(line.outputDir, result.outputStem, error)) {
+    const std::string mark = InterruptedMarkPath(line.outputDir, result.outputStem);
+    if (!MakeOutputFolders(line.outputDir, result.outputStem, error) ||
+        (result.interrupted && !MarkInterrupted(mark, result.name, error))) {
         Complain(result.name, error);
+        problem = error;
         return false;
     }
     bool ok = true;
     for (OutputKind kind : line.outputKinds)
         if (!outputs.report.WriteKind(kind, OutputPath(line.outputDir, result.outputStem, kind), result)) ok = false;
+    if (ok && !result.interrupted && !ClearInterruptedMark(mark, error)) {
+        Complain(result.name, error);
+        problem = error;
+        ok = false;
+    }
     return ok;
 }
 
@@ -208,6 +248,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     inputOptions.stream = line.stream;
     inputOptions.convert = line.convert;
     if (!input.Open(run.path, inputOptions, error)) {
+        outcome.reason = error;
         if (run.inFolder && input.HoldsNoAudio()) {
             outcome.skipped = true;
             return;
@@ -216,6 +257,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         outcome.failed = true;
         return;
     }
+    outcome.opened = true;
     if (input.Description().converted) messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
     // Warnings go to standard error and with the results (the JSON forms carry them).
     if (!input.HeaderWarning().empty()) {
@@ -297,7 +339,8 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     }
     // A read that Ctrl-C cut short is the end of the input, not an error.
     if (input.ReadFailed() && !result.interrupted) {
-        messages.Say(run.name, "read error after " + std::to_string(bytes) + " bytes");
+        outcome.reason = "read error after " + std::to_string(bytes) + " bytes";
+        messages.Say(run.name, outcome.reason);
         outcome.failed = true;
         return;
     }
@@ -312,9 +355,11 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         std::snprintf(text, sizeof text, "interrupted after %.2f s of audio; reporting what was read",
                       result.audioSeconds);
         messages.Say(run.name, text);
+        outcome.reason = text;
     }
     if (features) {
         if (plan.live) WriteFeatureText(outputs.features, &FeatureTable::EndInput);
+        outcome.secondsReported = plan.live ? nextSecond : outcome.featureSeconds.size();
         return;
     }
 
@@ -327,9 +372,11 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     // Seconds the store could not take (out of memory) are missing from
     // every output: say which, and fail.
     for (const SecondSpan& lost : recorder.TakeLost()) {
-        messages.Say(run.name, "seconds " + std::to_string(lost.startSecond) + " to " +
-                                   std::to_string(lost.stopSecond - 1) +
-                                   " could not be stored (out of memory) and are missing from the results");
+        const std::string text = "seconds " + std::to_string(lost.startSecond) + " to " +
+                                 std::to_string(lost.stopSecond - 1) +
+                                 " could not be stored (out of memory) and are missing from the results";
+        messages.Say(run.name, text);
+        if (outcome.reason.empty()) outcome.reason = text;
         outcome.lostSeconds = true;
     }
     // The recorder's report: its store merged, one call per stored second,
@@ -339,6 +386,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     result.calls = std::move(report.calls);
     result.reportedSeconds = std::move(report.records);
     result.store = std::move(store);
+    outcome.secondsReported = result.calls.size();
 }
 
 void ReportFile(const RunInput& run, InputOutcome& outcome) {
@@ -351,6 +399,7 @@ void ReportFile(const RunInput& run, InputOutcome& outcome) {
     std::string error;
     if (!ReadResultInput(run.path, store, result.warnings, error)) {
         messages.Say(run.name, error);
+        outcome.reason = error;
         outcome.failed = true;
         return;
     }
@@ -359,29 +408,89 @@ void ReportFile(const RunInput& run, InputOutcome& outcome) {
     result.calls = std::move(report.calls);
     result.reportedSeconds = std::move(report.records);
     result.store = std::move(store);
+    outcome.secondsReported = result.calls.size();
 }
 
-// The writing side of one input, on the main thread in argument order. False
-// when something could not be written.
-bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, InputOutcome& outcome) {
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How the input fared, from what its work found.
+InputStatusRecord StatusOf(const InputOutcome& outcome) {
+    const InputResult& result = outcome.result;
+    InputStatusRecord record;
+    record.path = result.name;
+    record.reason = outcome.reason;
+    record.status = outcome.failed || outcome.lostSeconds ? InputStatus::kFailed
+                    : outcome.skipped                     ? InputStatus::kNotAudio
+                    : outcome.doneBefore                  ? InputStatus::kDoneBefore
+                    : result.interrupted                  ? InputStatus::kInterrupted
+                                                          : InputStatus::kOk;
+    if (record.status == InputStatus::kOk) record.reason.clear();
+    record.formatKnown = outcome.opened;
+    record.format = result.source;
+    record.durationKnown = outcome.opened && !outcome.failed;
+    record.duration = result.audioSeconds;
+    record.secondsReported = outcome.secondsReported;
+    record.wallSeconds = SecondsSince(outcome.started);
+    return record;
+}
+
+// Logs an input as done; a log that cannot be written fails the run at its end.
+void LogStatus(RunOutputs& outputs, const InputStatusRecord& record) {
+    if (outputs.log.IsOpen()) outputs.log.Write(record);
+}
+
+// The rows of a features input kept for its turn.
+void WriteKeptFeatureRows(RunOutputs& outputs, const InputOutcome& outcome) {
+    std::string text;
+    outputs.features.BeginInput(outcome.result.name, text);
+    std::fputs(text.c_str(), stdout);
+    uint64_t next = 0;
+    WriteFeatureRows(outputs.features, outcome.featureSeconds, outcome.result.features, outcome.featureSeconds.size(),
+                     next);
+    WriteFeatureText(outputs.features, &FeatureTable::EndInput);
+}
+
+// Adds the files just written to the record, and fails it on a problem.
+void Account(RunWriter::Written written, const std::string& problem, InputStatusRecord& record) {
+    record.outputs.insert(record.outputs.end(), written.files.begin(), written.files.end());
+    const std::string& error = !written.error.empty() ? written.error : problem;
+    if (error.empty() || record.status == InputStatus::kFailed) return;
+    record.status = InputStatus::kFailed;
+    record.reason = error;
+}
+
+// The writing side of one input, on the main thread in argument order: its
+// files below --output-dir, its report (which carries its status as it
+// stands then), and the files named by --save, --labels, --plot and --html
+// (after the report, which a reader of standard output may wait for);
+// `record` is then its log line. False when something could not be written.
+bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, InputOutcome& outcome,
+                  InputStatusRecord& record) {
     for (const std::string& message : outcome.messages) std::fputs(message.c_str(), stderr);
-    if (outcome.failed || outcome.skipped) return true;
+    record = StatusOf(outcome);
+    if (outcome.failed || outcome.skipped || outcome.doneBefore) {
+        if (outcome.doneBefore) record.outputs = OutputDirPaths(line, outcome.result.outputStem);
+        outputs.report.ReportUnreported(record);
+        return true;
+    }
     if (line.command == Command::kFeatures) {
-        if (!live) {
-            // Analysed while another input had its turn: the rows were kept.
-            std::string text;
-            outputs.features.BeginInput(outcome.result.name, text);
-            std::fputs(text.c_str(), stdout);
-            uint64_t next = 0;
-            WriteFeatureRows(outputs.features, outcome.featureSeconds, outcome.result.features,
-                             outcome.featureSeconds.size(), next);
-            WriteFeatureText(outputs.features, &FeatureTable::EndInput);
-        }
+        if (!live) WriteKeptFeatureRows(outputs, outcome);  // analysed while another input had its turn
         FlushFeatureRows();
         return true;
     }
-    bool ok = outputs.report.Write(outcome.result);
-    if (!line.outputDir.empty() && !WriteOutputFiles(line, outputs, outcome.result)) ok = false;
+    InputResult& result = outcome.result;
+    std::string problem;
+    bool ok = line.outputDir.empty() || WriteOutputFiles(line, outputs, result, problem);
+    Account(outputs.report.TakeWritten(), problem, record);
+    record.wallSeconds = SecondsSince(outcome.started);
+    result.status = record;
+    result.statusKnown = true;
+    outputs.report.Report(result);
+    if (!outputs.report.WriteFiles(result)) ok = false;
+    Account(outputs.report.TakeWritten(), std::string(), record);
+    record.wallSeconds = SecondsSince(outcome.started);
     return ok;
 }
 
@@ -444,6 +553,7 @@ bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, 
     if (!line.labelsPath.empty()) planned.push_back(PlannedOutput{line.labelsPath, "--labels"});
     if (!line.plotPath.empty()) planned.push_back(PlannedOutput{line.plotPath, "--plot"});
     if (!line.htmlPath.empty()) planned.push_back(PlannedOutput{line.htmlPath, "--html"});
+    if (!line.logPath.empty()) planned.push_back(PlannedOutput{line.logPath, "--log"});
     std::vector<std::string> paths;
     for (const RunInput& input : inputs) {
         paths.push_back(input.path);
@@ -451,8 +561,37 @@ bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, 
         for (OutputKind kind : line.outputKinds)
             planned.push_back(
                 PlannedOutput{OutputPath(line.outputDir, input.outputStem, kind), std::string("--outputs ") + OutputKindName(kind)});
+        planned.push_back(PlannedOutput{InterruptedMarkPath(line.outputDir, input.outputStem), "the mark of an interrupted input"});
     }
     return CheckPlannedOutputs(paths, planned, error);
+}
+
+// --skip-existing: true (the input passed over, as done before) when its
+// outputs are there and complete.
+bool PassOverFinished(const CommandLine& line, const RunInput& input, InputOutcome& outcome) {
+    if (!line.skipExisting) return false;
+    const std::string mark = InterruptedMarkPath(line.outputDir, input.outputStem);
+    if (!OutputsFinished(input.path, OutputDirPaths(line, input.outputStem), mark)) return false;
+    outcome.result.name = input.name;
+    outcome.result.outputStem = input.outputStem;
+    outcome.reason = "its outputs are there and complete (--skip-existing)";
+    outcome.doneBefore = true;
+    return true;
+}
+
+// The last lines of a run ended at once: every input in work, interrupted.
+// Every line of the log is written while `running` is held (see
+// RunningInputs::Finish), and EndAll keeps it: no line is cut by the exit.
+void LogInterrupted(StatusLog& log, RunningInputs& running, const char* why) {
+    if (!log.IsOpen()) return;
+    running.EndAll([&log, why](const RunningInputs::Entry& entry) {
+        InputStatusRecord record;
+        record.path = entry.name;
+        record.status = InputStatus::kInterrupted;
+        record.reason = std::string("the run was ended by ") + why + " before this input was done";
+        record.wallSeconds = SecondsSince(entry.started);
+        log.Write(record);
+    });
 }
 
 int Run(int argc, char** argv) {
@@ -471,7 +610,18 @@ int Run(int argc, char** argv) {
         std::fputs("harkwave " HARKWAVE_VERSION "\n", stdout);
         return kExitOk;
     }
-    if (line.files.empty()) {
+    if (!line.filesFrom.empty()) {
+        std::vector<std::string> listed;
+        if (!ReadPathList(line.filesFrom, line.nullSeparated, listed, error)) {
+            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+            return kExitUsage;
+        }
+        if (listed.empty() && line.files.empty()) {
+            std::fprintf(stderr, "harkwave: --files-from %s names no inputs\n", TerminalSafe(line.filesFrom).c_str());
+            return kExitFileFailed;
+        }
+        line.files.insert(line.files.end(), listed.begin(), listed.end());
+    } else if (line.files.empty()) {
         std::string sample = BundledSample();
         if (sample.empty()) {
             std::fprintf(stderr, "harkwave: the bundled sample %s was not found; give a FILE\n", kSampleFileName);
@@ -479,6 +629,8 @@ int Run(int argc, char** argv) {
         }
         line.files.push_back(sample);
     }
+    RunningInputs& running = TheRunningInputs();
+    SetLastWords([](const char* why) { LogInterrupted(TheRunLog(), TheRunningInputs(), why); });
     InstallInterruptHandler();
     const bool report = line.command == Command::kReport;
     InputList list;
@@ -493,6 +645,8 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%zu (use --output-dir OUT --outputs KIND,...)\n", list.inputs.size());
         return kExitUsage;
     }
+    // The checks of the whole run come before the shard is cut from it, so
+    // that every shard refuses or accepts alike.
     if (!OutputNamesApart(line, list.inputs)) return kExitUsage;
 
     // The file column comes with several arguments or a folder: whether a
@@ -522,8 +676,14 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
         return kExitUsage;
     }
-    RunOutputs outputs{RunWriter(outputOptions),
-                       FeatureTable(line.output == OutputForm::kJson, severalInputs)};
+    const size_t wholeCount = list.inputs.size();
+    if (line.shard.count > 1) list.inputs = TakeShard(list.inputs, line.shard);
+    RunOutputs outputs{RunWriter(outputOptions), FeatureTable(line.output == OutputForm::kJson, severalInputs),
+                       TheRunLog()};
+    if (!line.logPath.empty() && !outputs.log.Open(line.logPath, error)) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+        return kExitUsage;
+    }
 
     int status = kExitOk;
     for (const std::string& problem : list.problems) {
@@ -542,29 +702,36 @@ int Run(int argc, char** argv) {
     std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
     size_t skipped = 0;
     size_t analysed = 0;
+    size_t doneBefore = 0;
     const size_t delivered = RunFileWork(
         work,
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
             outcome = InputOutcome();
+            const RunInput& input = list.inputs[index];
+            outcome.started = std::chrono::steady_clock::now();
+            running.Start(index, input.name, outcome.started);
             try {
                 if (report) {
-                    ReportFile(list.inputs[index], outcome);
-                } else {
-                    AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index), outputs, outcome);
+                    ReportFile(input, outcome);
+                } else if (!PassOverFinished(line, input, outcome)) {
+                    AnalyzeInput(line, input, PlanFor(line, count, workers, index), outputs, outcome);
                 }
             } catch (const std::exception& e) {
-                outcome.messages.push_back("harkwave: " + TerminalSafe(list.inputs[index].name) + ": failed: " +
-                                           e.what() + "\n");
+                outcome.messages.push_back("harkwave: " + TerminalSafe(input.name) + ": failed: " + e.what() + "\n");
+                outcome.reason = std::string("failed: ") + e.what();
                 outcome.failed = true;
             }
         },
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
-            if (!WriteOutcome(line, live, outputs, outcome)) status = kExitFileFailed;
+            InputStatusRecord record;
+            if (!WriteOutcome(line, live, outputs, outcome, record)) status = kExitFileFailed;
+            running.Finish(index, [&] { LogStatus(outputs, record); });
             if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
             if (outcome.skipped) ++skipped;
-            if (!outcome.failed && !outcome.skipped) ++analysed;
+            if (outcome.doneBefore) ++doneBefore;
+            if (!outcome.failed && !outcome.skipped && !outcome.doneBefore) ++analysed;
             outcome = InputOutcome();  // frees the slot's memory
         });
 
@@ -578,14 +745,23 @@ int Run(int argc, char** argv) {
                      list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
                      list.foldersNotEntered == 1 ? "it" : "them");
     }
-    // Folders that gave nothing to analyse (empty, or no audio in them).
-    if (analysed == 0 && skipped == count && !Interrupted()) {
+    if (doneBefore > 0) {
+        std::fprintf(stderr, "harkwave: passed over %zu input%s whose outputs are done (--skip-existing)\n", doneBefore,
+                     doneBefore == 1 ? "" : "s");
+    }
+    // Folders that gave nothing to analyse (empty, or no audio in them). A
+    // shard of a run that has inputs may well get none of them.
+    if (analysed == 0 && skipped == count && (line.shard.count == 1 || wholeCount == 0) && !Interrupted()) {
         std::fputs("harkwave: no audio file found\n", stderr);
         status = kExitFileFailed;
     }
     if (line.command == Command::kFeatures) {
         WriteFeatureText(outputs.features, &FeatureTable::End);
     } else if (!outputs.report.Finish()) {
+        status = kExitFileFailed;
+    }
+    if (!outputs.log.Error().empty()) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(outputs.log.Error()).c_str());
         status = kExitFileFailed;
     }
     errno = 0;
