@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "input/audio_decoder.h"
@@ -21,8 +20,8 @@ extern "C" {
 
 namespace {
 
-// The libraries print nothing; the last error they logged on this thread
-// completes our own message.
+// In a program that keeps the libraries' messages (KeepLibraryMessages), the
+// last error they logged on this thread completes our own message.
 thread_local std::string lastLibraryError;
 
 void KeepLibraryError(void*, int level, const char* format, va_list args) {
@@ -37,11 +36,6 @@ void KeepLibraryError(void*, int level, const char* format, va_list args) {
     } catch (...) {
         // Called from C: out of memory, the message is only lost.
     }
-}
-
-void SilenceLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(KeepLibraryError); });
 }
 
 std::string ErrorText(int code) {
@@ -520,9 +514,10 @@ size_t FfmpegDecoder::Read(void* buffer, size_t n) {
 
 bool DecodingAvailable() { return true; }
 
+void KeepLibraryMessages() { av_log_set_callback(KeepLibraryError); }
+
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(ByteSource& source, std::string consumed, const std::string& name,
                                                const DecodeOptions& options, std::string& error, bool* noAudio) {
-    SilenceLibraries();
     auto decoder = std::make_unique<FfmpegDecoder>(source, std::move(consumed));
     const bool opened = decoder->Open(name, options, error);
     if (noAudio) *noAudio = !opened && decoder->HoldsNoAudio();

@@ -1,7 +1,9 @@
-// A file that lines are appended to, each in one write at the file's end, so
-// that several processes may append to one file and a process killed at any
-// moment leaves only whole lines behind it. Nothing is buffered: a line is
-// with the operating system when Append returns.
+// A file that lines are appended to, each in one write at the file's end
+// under an exclusive lock of the file, so that several processes may append
+// to one file without their lines mixing. Nothing is buffered: a line is
+// with the operating system when Append returns. A line cut short (a writer
+// killed while it wrote, a machine that crashed) is ended before the next
+// line, so that only that line is lost.
 #ifndef HARKWAVE_PLATFORM_APPEND_FILE_H
 #define HARKWAVE_PLATFORM_APPEND_FILE_H
 
@@ -14,11 +16,10 @@ public:
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
-    // Opens (or creates) the file for appending. A file whose last byte is
-    // not a line end (cut by a crash elsewhere) gets one first, so the next
-    // line starts on a line of its own.
+    // Opens (or creates) the file for appending.
     bool Open(const std::string& path);
-    // Appends `line` (which ends in a line end) in one write.
+    // Appends `line` (which ends in a line end) in one write, after a line
+    // end when the file's last byte is not one.
     bool Append(const std::string& line);
     bool IsOpen() const;
 

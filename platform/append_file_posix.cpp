@@ -1,6 +1,7 @@
 #include "platform/append_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,17 +10,28 @@
 
 namespace {
 
+// Holds the file's lock: every writer of the log takes it for its line.
+class FileLock {
+public:
+    explicit FileLock(int descriptor) : descriptor_(descriptor) {
+        while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FileLock() { flock(descriptor_, LOCK_UN); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int descriptor_;
+};
+
 // False only when the file's last byte is known to be something else than a
 // line end.
-bool EndsWithLineEnd(const std::string& path) {
-    const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (reader < 0) return true;
+bool EndsWithLineEnd(int descriptor) {
     struct stat info {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return true;
     char last = '\n';
-    if (fstat(reader, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        pread(reader, &last, 1, info.st_size - 1) != 1)
-        last = '\n';
-    close(reader);
+    if (pread(descriptor, &last, 1, info.st_size - 1) != 1) return true;
     return last == '\n';
 }
 
@@ -32,21 +44,22 @@ AppendFile::~AppendFile() {
 bool AppendFile::IsOpen() const { return descriptor >= 0; }
 
 bool AppendFile::Open(const std::string& path) {
-    descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return EndsWithLineEnd(path) || Append("\n");
+    // Readable too, to see the last byte.
+    descriptor = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor >= 0) return true;
+    error = std::strerror(errno);
+    return false;
 }
 
 bool AppendFile::Append(const std::string& line) {
     if (descriptor < 0) return false;
+    FileLock lock(descriptor);
+    const std::string text = EndsWithLineEnd(descriptor) ? line : "\n" + line;
     ssize_t written = 0;
     do {
-        written = write(descriptor, line.data(), line.size());
+        written = write(descriptor, text.data(), text.size());
     } while (written < 0 && errno == EINTR);
-    if (written == static_cast<ssize_t>(line.size())) return true;
+    if (written == static_cast<ssize_t>(text.size())) return true;
     error = written < 0 ? std::strerror(errno) : "the line was cut short (no space left?)";
     return false;
 }
