@@ -108,7 +108,7 @@ TEST(OutputsFinished, EveryOutputThereNoneOlderThanTheInputAndNoMark) {
     Folder folder;
     const std::string input = folder.File("talk.wav");
     const std::string mark = InterruptedMarkPath(folder.root.string(), "talk.wav");
-    EXPECT_EQ(mark, folder.Path("talk.wav.interrupted"));
+    EXPECT_EQ(mark, folder.root.string() + "/talk.wav.interrupted");  // OUT/NAME.interrupted, as outputs are named
     const std::vector<std::string> outputs = {folder.Path("talk.wav.result"), folder.Path("talk.wav.json")};
     EXPECT_FALSE(OutputsFinished(input, outputs, mark));  // none there
     folder.File("talk.wav.result");

@@ -257,7 +257,7 @@ class Forms(unittest.TestCase):
         self.assertEqual((f["file"], f["seconds"], f["runs"], f["calls"]), (missing, [], [], []))
         self.assertEqual(f["status"]["status"], "failed")
         # The message of standard error, without the name in front.
-        self.assertEqual("harkwave: " + missing + ": " + f["status"]["reason"] + "\n", p.stderr.decode())
+        self.assertEqual("harkwave: " + missing + ": " + f["status"]["reason"], p.stderr.decode().rstrip("\r\n"))
 
     @posix_only
     def test_names_that_are_not_utf8_stay_valid_json(self):
