@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "input/audio_decoder.h"
+#include "input/ffmpeg_resampler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 namespace {
@@ -52,9 +51,6 @@ struct FormatCloser {
 struct CodecFreer {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
-struct ResamplerFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
 struct PacketFreer {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
@@ -66,13 +62,6 @@ struct IoFreer {
         av_freep(&io->buffer);
         avio_context_free(&io);
     }
-};
-struct LayoutHolder {
-    AVChannelLayout layout{};
-    LayoutHolder() = default;
-    LayoutHolder(const LayoutHolder&) = delete;
-    LayoutHolder& operator=(const LayoutHolder&) = delete;
-    ~LayoutHolder() { av_channel_layout_uninit(&layout); }
 };
 
 // The bytes the libraries read: first those already consumed from a stream,
@@ -186,7 +175,7 @@ private:
     std::unique_ptr<AVIOContext, IoFreer> io_;
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
     std::unique_ptr<AVCodecContext, CodecFreer> codec_;
-    std::unique_ptr<SwrContext, ResamplerFreer> resampler_;
+    Resampler resampler_;
     std::unique_ptr<AVPacket, PacketFreer> packet_;
     std::unique_ptr<AVFrame, FrameFreer> frame_;
     int stream_ = -1;
@@ -365,13 +354,7 @@ bool FfmpegDecoder::Configure(const AVFrame& first, const DecodeOptions& options
                     kAcceptedFormats + "), and --no-convert is given";
             return false;
         }
-        LayoutHolder outLayout;
-        av_channel_layout_default(&outLayout.layout, description_.analysed.channels);
-        SwrContext* resampler = nullptr;
-        int r = swr_alloc_set_opts2(&resampler, &outLayout.layout, AV_SAMPLE_FMT_S16, description_.analysed.sampleRate,
-                                    &inLayout.layout, inFormat_, inRate_, 0, nullptr);
-        resampler_.reset(resampler);
-        if (r >= 0) r = swr_init(resampler);
+        int r = OpenResampler(resampler_, inLayout.layout, inFormat_, inRate_, description_.analysed);
         if (r < 0) {
             error = "cannot convert its audio: " + ErrorText(r);
             return false;
@@ -427,20 +410,11 @@ bool FfmpegDecoder::Take(const AVFrame& frame) {
     const size_t start = pending_.size();
     const int samples = frame.nb_samples;
     if (resampler_) {
-        int room = swr_get_out_samples(resampler_.get(), samples);
-        if (room < 0) {
-            Stop("cannot convert: " + ErrorText(room));
-            return false;
-        }
-        pending_.resize(start + static_cast<size_t>(room) * frameBytes_);
-        uint8_t* out = pending_.data() + start;
-        int got = swr_convert(resampler_.get(), &out, room, const_cast<const uint8_t**>(frame.extended_data), samples);
+        const int got = Resample(resampler_.get(), frame.extended_data, samples, description_.analysed, pending_);
         if (got < 0) {
-            pending_.resize(start);
             Stop("cannot convert: " + ErrorText(got));
             return false;
         }
-        pending_.resize(start + static_cast<size_t>(got) * frameBytes_);
     } else {
         const size_t bytes = static_cast<size_t>(samples) * frameBytes_;
         pending_.resize(start + bytes);
@@ -460,18 +434,11 @@ bool FfmpegDecoder::Take(const AVFrame& frame) {
 
 bool FfmpegDecoder::Flush() {
     if (!resampler_) return false;
-    int room = swr_get_out_samples(resampler_.get(), 0);
-    if (room <= 0) return false;
     if (pendingRead_ == pending_.size()) {
         pending_.clear();
         pendingRead_ = 0;
     }
-    const size_t start = pending_.size();
-    pending_.resize(start + static_cast<size_t>(room) * frameBytes_);
-    uint8_t* out = pending_.data() + start;
-    int got = swr_convert(resampler_.get(), &out, room, nullptr, 0);
-    pending_.resize(start + static_cast<size_t>(got > 0 ? got : 0) * frameBytes_);
-    return got > 0;
+    return Resample<uint8_t>(resampler_.get(), nullptr, 0, description_.analysed, pending_) > 0;
 }
 
 // Decodes until there is PCM to hand out; false at the end.

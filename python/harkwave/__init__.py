@@ -6,8 +6,16 @@ The engine of the ``harkwave`` command line, bit for bit:
   ``Analysis``: ``seconds`` (the columns of ``harkwave features``), ``calls``
   (the report), ``segments`` (runs of one class), ``store`` and ``format``.
 - ``Analyzer(sample_rate, channels)`` analyses a stream block by block:
-  ``process(samples)`` returns the seconds each block completed.
+  ``process(samples)`` returns the seconds each block completed. Any rate
+  and channel count, int16 or float32/float64 arrays: what the engine does
+  not take as it is is converted as the command line converts a file of the
+  same samples (``flush()`` at the end of such a stream).
 - ``load_result_file(path)`` / ``save_result_file(path, store)``.
+
+A file that does not exist raises ``MissingFileError`` (a
+``FileNotFoundError``), one that may not be read ``PermissionDeniedError`` (a
+``PermissionError``); both are ``harkwave.Error``, as is every other file
+that cannot be analysed. Bad arguments raise ``ValueError`` or ``TypeError``.
 
 Analysis runs without the GIL: threads analyse files in parallel. The
 functions and their results pickle, so processes and a cluster's workers
@@ -29,6 +37,8 @@ from ._harkwave import (
     Analyzer,
     Error,
     InputFormat,
+    MissingFileError,
+    PermissionDeniedError,
     ResultFile,
     Segment,
     __version__,
@@ -39,6 +49,8 @@ from ._harkwave import (
 # name (harkwave.analyze): the extension's own functions do not pickle. They
 # take the extension's help, and keep their own names in this module.
 _WRAPPED = ("__doc__",)
+
+
 @_functools.wraps(_harkwave.analyze, assigned=_WRAPPED)
 def analyze(path, *, smooth=False, raw=None, stream=None, convert=True, threads=1):
     return _harkwave.analyze(path, smooth=smooth, raw=raw, stream=stream, convert=convert, threads=threads)
@@ -53,6 +65,7 @@ def load_result_file(path):
 def save_result_file(path, store):
     return _harkwave.save_result_file(path, store)
 
+
 __all__ = [
     "CALL_DTYPE",
     "MAX_SEGMENT_SECONDS",
@@ -64,6 +77,8 @@ __all__ = [
     "Analyzer",
     "Error",
     "InputFormat",
+    "MissingFileError",
+    "PermissionDeniedError",
     "ResultFile",
     "Segment",
     "__version__",
