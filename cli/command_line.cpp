@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/option_table.h"
+#include "host/analysed_format.h"
 
 namespace {
 
@@ -19,13 +20,15 @@ bool ParseCommand(int argc, const char* const* argv, int& i, CommandLine& line, 
             line.command = Command::kFeatures;
         } else if (arg == "report") {
             line.command = Command::kReport;
+        } else if (arg == "score") {
+            line.command = Command::kScore;
         } else {
-            error = "unknown command '" + arg + "' (commands: analyze, features, report)";
+            error = "unknown command '" + arg + "' (commands: analyze, features, report, score)";
             return false;
         }
     }
     if (line.command != Command::kNone || line.help || line.version) return true;
-    error = "no command given (commands: analyze, features, report)";
+    error = "no command given (commands: analyze, features, report, score)";
     return false;
 }
 
@@ -34,6 +37,7 @@ const char* CommandName(Command command) {
         case Command::kAnalyze: return "analyze";
         case Command::kFeatures: return "features";
         case Command::kReport: return "report";
+        case Command::kScore: return "score";
         case Command::kNone: break;
     }
     return "";
@@ -103,11 +107,11 @@ bool CheckRawInput(const OptionState& state, std::string& error) {
         error = "--raw needs --rate R and --channels C";
         return false;
     }
-    if (line.rawRate != 44100 && line.rawRate != 48000) {
+    if (!IsSupportedRate(line.rawRate)) {
         error = "--rate " + std::to_string(line.rawRate) + " is not supported: 44100 or 48000 (convert with: ffmpeg -i INPUT -f s16le -ar 44100 -ac 2 -)";
         return false;
     }
-    if (line.rawChannels != 1 && line.rawChannels != 2) {
+    if (!IsSupportedChannelCount(line.rawChannels)) {
         error = "--channels " + std::to_string(line.rawChannels) + " is not supported: 1 or 2 (convert with: ffmpeg -i INPUT -f s16le -ar 44100 -ac 2 -)";
         return false;
     }
@@ -118,6 +122,10 @@ bool CheckRawInput(const OptionState& state, std::string& error) {
 bool CheckInputs(const CommandLine& line, std::string& error) {
     if (line.command == Command::kReport && line.files.empty()) {
         error = "report needs a result file";
+        return false;
+    }
+    if (line.command == Command::kScore && line.files.empty()) {
+        error = "score needs an input: audio or a result file";
         return false;
     }
     size_t stdinCount = 0;

@@ -35,6 +35,7 @@
 #include "cli/input_list.h"
 #include "cli/interrupt.h"
 #include "cli/output_naming.h"
+#include "cli/score_command.h"
 #include "outputs/terminal_text.h"
 #include "cli/thread_plan.h"
 #include "cli/finished_outputs.h"
@@ -260,7 +261,8 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         return;
     }
     outcome.opened = true;
-    if (input.Description().converted) messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
+    if (input.Description().converted && !line.quiet)
+        messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
     // Warnings go to standard error and with the results (the JSON forms carry them).
     if (!input.HeaderWarning().empty()) {
         messages.Say(run.name, "warning: " + input.HeaderWarning());
@@ -399,24 +401,44 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     outcome.secondsReported = result.report.size();
 }
 
-void ReportFile(const RunInput& run, InputOutcome& outcome) {
+// The report of a result file's store, read with its warnings.
+void ReportStore(const RunInput& run, std::vector<Segment> store, InputOutcome& outcome) {
     InputResult& result = outcome.result;
     result.name = run.name;
     result.path = run.path;
     result.outputStem = run.outputStem;
     Messages messages(false, outcome.messages);
-    std::vector<Segment> store;
-    std::string error;
-    if (!ReadResultInput(run.path, store, result.warnings, error)) {
-        messages.Say(run.name, error);
-        outcome.reason = error;
-        outcome.failed = true;
-        return;
-    }
     for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
     result.report = CollectReport(store);
     result.store = std::move(store);
     outcome.secondsReported = result.report.size();
+}
+
+void ReportFile(const RunInput& run, InputOutcome& outcome) {
+    std::vector<Segment> store;
+    std::string error;
+    if (!ReadResultInput(run.path, store, outcome.result.warnings, error)) {
+        Messages(false, outcome.messages).Say(run.name, error);
+        outcome.reason = error;
+        outcome.failed = true;
+        return;
+    }
+    ReportStore(run, std::move(store), outcome);
+}
+
+// score: a result file (text) is read as one; other input is analysed.
+// Standard input and --raw input are always audio.
+void ScoreFile(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
+               InputOutcome& outcome) {
+    std::vector<Segment> store;
+    std::string error;
+    if (!line.raw && run.path != "-" && !IsFolder(run.path) &&
+        ReadResultInput(run.path, store, outcome.result.warnings, error)) {
+        ReportStore(run, std::move(store), outcome);
+        return;
+    }
+    outcome.result.warnings.clear();
+    AnalyzeInput(line, run, plan, outputs, outcome);
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -483,6 +505,7 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
         outputs.report.ReportUnreported(record);
         return true;
     }
+    if (line.command == Command::kScore) return true;  // scored by the run, written at its end
     if (line.command == Command::kFeatures) {
         if (!live) WriteKeptFeatureRows(outputs, outcome);  // analysed while another input had its turn
         FlushFeatureRows();
@@ -618,6 +641,13 @@ int Run(int argc, char** argv) {
         std::fputs("harkwave " HARKWAVE_VERSION "\n", stdout);
         return kExitOk;
     }
+    const bool score = line.command == Command::kScore;
+    std::vector<InputArgument> pairs;
+    if (score) {
+        pairs = SplitReferencePairs(line.files);
+        line.files.clear();
+        for (const InputArgument& pair : pairs) line.files.push_back(pair.input);
+    }
     if (!line.filesFrom.empty()) {
         std::vector<std::string> listed;
         if (!ReadPathList(line.filesFrom, line.nullSeparated, listed, error)) {
@@ -657,6 +687,16 @@ int Run(int argc, char** argv) {
     // The checks of the whole run come before the shard is cut from it, so
     // that every shard refuses or accepts alike.
     if (!OutputNamesApart(line, list.inputs)) return kExitUsage;
+    ScoreCommand scoring;
+    if (score) {
+        if (!scoring.Prepare(line.score, list.inputs, pairs, error)) {
+            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+            return kExitUsage;
+        }
+        scoring.SetForm(line.output == OutputForm::kJson  ? ScoreForm::kJson
+                        : line.output == OutputForm::kCsv ? ScoreForm::kCsv
+                                                          : ScoreForm::kTable);
+    }
 
     // The file column comes with several arguments or a folder: whether a
     // folder holds one audio file or more does not change the table's form.
@@ -723,6 +763,8 @@ int Run(int argc, char** argv) {
             try {
                 if (report) {
                     ReportFile(input, outcome);
+                } else if (score) {
+                    ScoreFile(line, input, PlanFor(line, count, workers, index), outputs, outcome);
                 } else if (!PassOverFinished(line, input, outcome)) {
                     AnalyzeInput(line, input, PlanFor(line, count, workers, index), outputs, outcome);
                 }
@@ -741,6 +783,7 @@ int Run(int argc, char** argv) {
             if (outcome.skipped) ++skipped;
             if (outcome.doneBefore) ++doneBefore;
             if (!outcome.failed && !outcome.skipped && !outcome.doneBefore) ++analysed;
+            if (score && !outcome.failed && !outcome.skipped) scoring.Add(index, outcome.result);
             outcome = InputOutcome();  // frees the slot's memory
         });
 
@@ -766,6 +809,11 @@ int Run(int argc, char** argv) {
     }
     if (line.command == Command::kFeatures) {
         WriteFeatureText(outputs.features, &FeatureTable::End);
+    } else if (score) {
+        std::vector<std::string> notes;
+        const std::string text = scoring.Finish(notes);
+        for (const std::string& note : notes) std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(note).c_str());
+        std::fputs(text.c_str(), stdout);
     } else if (!outputs.report.Finish()) {
         status = kExitFileFailed;
     }

@@ -219,13 +219,60 @@ bool SetStats(OptionState& state, const std::string&, std::string&) {
     return true;
 }
 
+// The score options keep their text; ScoreCommand checks them with the references.
+bool SetReference(OptionState& state, const std::string& path, std::string&) {
+    state.line.score.reference = path;
+    return true;
+}
+
+bool SetReferenceDir(OptionState& state, const std::string& folder, std::string&) {
+    state.line.score.referenceDir = folder;
+    return true;
+}
+
+bool SetReferenceFormat(OptionState& state, const std::string& name, std::string&) {
+    state.line.score.referenceFormat = name;
+    return true;
+}
+
+bool SetTier(OptionState& state, const std::string& tier, std::string&) {
+    state.line.score.tier = tier;
+    return true;
+}
+
+bool SetMap(OptionState& state, const std::string& map, std::string&) {
+    state.line.score.map = map;
+    return true;
+}
+
+bool SetTarget(OptionState& state, const std::string& label, std::string&) {
+    state.line.score.target = label;
+    return true;
+}
+
+bool SetUem(OptionState& state, const std::string& path, std::string&) {
+    state.line.score.uem = path;
+    return true;
+}
+
+bool SetCollar(OptionState& state, const std::string& seconds, std::string&) {
+    state.line.score.collar = seconds;
+    return true;
+}
+
 using S = HelpSection;
+
+// Job control belongs to the commands that go through many recordings.
+constexpr CommandSet kJobCommands = kAnalyzeOnly | kFeaturesOnly;
 
 const std::vector<OptionRow> kOptions = {
     {"--csv", nullptr, false, kEveryCommand, S::kOutput, "--csv",
      {{kAnalyzeOnly, "--csv, --format calls",
        "'time,value': the exact sink calls (time in 100 ns units);\n"
-       "with several inputs 'file,time,value'"}},
+       "with several inputs 'file,time,value'"},
+      {kScoreOnly, "--csv",
+       "'scope,input,resolution,measure,reference,predicted,value':\n"
+       "one number a row (times in seconds)"}},
      SetCsv},
     {"--format", nullptr, true, kReportCommands, S::kOutput, "--format FORM",
      {{kAnalyzeOnly, "--format seconds",
@@ -249,7 +296,10 @@ const std::vector<OptionRow> kOptions = {
        "skipped are listed too, with empty lists"},
       {kFeaturesOnly, "--json",
        "one JSON document, {\"files\":[{\"file\":...,\"seconds\":[...]}]},\n"
-       "numbers in their shortest form that reads back exactly"}},
+       "numbers in their shortest form that reads back exactly"},
+      {kScoreOnly, "--json",
+       "one JSON document: {\"mapping\":...,\"inputs\":[...],\"set\":...},\n"
+       "each with its tables at whole seconds and 10 ms frames"}},
      SetJson},
     {"--jsonl", nullptr, false, kReportCommands, S::kOutput, "--jsonl",
      {{kAnalyzeOnly, "--jsonl", "JSON Lines: the same file objects, one per line (no counts)"}},
@@ -330,16 +380,16 @@ const std::vector<OptionRow> kOptions = {
        "process may use another CPU); the results do not depend on it"}},
      SetThreads},
 
-    {"--files-from", nullptr, true, kAudioCommands, S::kJobs, "--files-from FILE",
+    {"--files-from", nullptr, true, kJobCommands, S::kJobs, "--files-from FILE",
      {{kAnalyzeOnly, "--files-from FILE",
        "the inputs listed in FILE ('-': standard input), one path a\n"
        "line, after any FILE arguments; relative paths are relative\n"
        "to the current folder, and a missing file fails that input"}},
      SetFilesFrom},
-    {"--null", nullptr, false, kAudioCommands, S::kJobs, "--null",
+    {"--null", nullptr, false, kJobCommands, S::kJobs, "--null",
      {{kAnalyzeOnly, "--null", "the list is NUL-separated, as 'find -print0' writes it"}},
      SetNull},
-    {"--shard", nullptr, true, kAudioCommands, S::kJobs, "--shard K/N",
+    {"--shard", nullptr, true, kJobCommands, S::kJobs, "--shard K/N",
      {{kAnalyzeOnly, "--shard K/N",
        "take the K-th of N parts of the input list (inputs K, K+N,\n"
        "K+2N, ... of the whole list, folders expanded, from 0), so\n"
@@ -354,7 +404,7 @@ const std::vector<OptionRow> kOptions = {
        "analysis (OUT/NAME.interrupted marks those; the input is\n"
        "analysed again); logged as done-before"}},
      SetSkipExisting},
-    {"--log", nullptr, true, kAudioCommands, S::kJobs, "--log FILE",
+    {"--log", nullptr, true, kJobCommands, S::kJobs, "--log FILE",
      {{kAnalyzeOnly, "--log FILE",
        "append one JSON line per input as it is done: path, status\n"
        "(ok, failed, not-audio, done-before, interrupted), reason,\n"
@@ -363,7 +413,7 @@ const std::vector<OptionRow> kOptions = {
        "file and a killed job leaves no half line"}},
      SetLog},
 
-    {"--smooth", nullptr, false, kAnalyzeOnly, S::kOther, "--smooth",
+    {"--smooth", nullptr, false, kAnalyzeOnly | kScoreOnly, S::kOther, "--smooth",
      {{kAnalyzeOnly, "--smooth",
        "smooth isolated seconds before they are stored, so that\n"
        "smoothing reaches the report"}},
@@ -376,6 +426,49 @@ const std::vector<OptionRow> kOptions = {
        "print the speed, and the time spent in the engine, on\n"
        "standard error"}},
      SetStats},
+    {"--reference", nullptr, true, kScoreOnly, S::kOther, "--reference REF",
+     {{kScoreOnly, "--reference REF",
+       "the reference labelling of the input; with several inputs\n"
+       "an RTTM file whose lines name each input's file id (its\n"
+       "name without folder and extension)"}},
+     SetReference},
+    {"--reference-dir", nullptr, true, kScoreOnly, S::kOther, "--reference-dir DIR",
+     {{kScoreOnly, "--reference-dir DIR",
+       "each input's reference in DIR: its file id plus .rttm,\n"
+       ".TextGrid, .txt or .labels (Audacity labels) or .csv"}},
+     SetReferenceDir},
+    {"--reference-format", nullptr, true, kScoreOnly, S::kOther, "--reference-format FORMAT",
+     {{kScoreOnly, "--reference-format FORMAT",
+       "rttm, textgrid, audacity or csv (default: by the extension)"}},
+     SetReferenceFormat},
+    {"--tier", nullptr, true, kScoreOnly, S::kOther, "--tier NAME",
+     {{kScoreOnly, "--tier NAME", "the TextGrid tier, by name or number from 1 (default:\nthe first interval tier)"}},
+     SetTier},
+    {"--map", nullptr, true, kScoreOnly, S::kOther, "--map 1=A,2=B,3=C",
+     {{kScoreOnly, "--map 1=A,2=B,3=C",
+       "the reference label each class stands for; several classes\n"
+       "may stand for one label, a class left out stands for\n"
+       "'other', and reference labels no class stands for count as\n"
+       "'other'. Without it: the best mapping, each class to the\n"
+       "label it covers most in whole seconds of the whole set\n"
+       "(the highest accuracy), printed with the scores"}},
+     SetMap},
+    {"--target", nullptr, true, kScoreOnly, S::kOther, "--target LABEL",
+     {{kScoreOnly, "--target LABEL",
+       "the label of the detection error rate, (false alarm + miss)\n"
+       "/ reference time of the label (default: speech, where a\n"
+       "reference or the mapping has it)"}},
+     SetTarget},
+    {"--uem", nullptr, true, kScoreOnly, S::kOther, "--uem FILE",
+     {{kScoreOnly, "--uem FILE",
+       "score only the stretches of this UEM file ('file channel\n"
+       "start end' per line; default: every reported second)"}},
+     SetUem},
+    {"--collar", nullptr, true, kScoreOnly, S::kOther, "--collar S",
+     {{kScoreOnly, "--collar S",
+       "leave S seconds on each side of every reference boundary\n"
+       "unscored (default 0)"}},
+     SetCollar},
     {"--help", "-h", false, kEveryCommand, S::kOther, "--help (-h)",
      {{kAnalyzeOnly, "--help, -h", "this text"}},
      SetHelp},

@@ -20,10 +20,6 @@
 
 namespace {
 
-const char* const kFeatureNames[] = {"meanZeroCrossings", "meanThresholdCrossings", "meanPeriodicity",
-                                     "agreementRatio",    "meanMagnitude",          "quietRatio",
-                                     "aperiodicRatio"};
-
 void AppendJsonString(std::string& out, const std::string& text) { out += JsonString(text); }
 
 void AppendNumber(std::string& out, double value) { out += JsonNumber(value); }
@@ -116,9 +112,9 @@ std::string PageData(const InputResult& input, const HtmlReportOptions& options)
     if (!input.features.empty()) {
         // The features of the analysed second each report stands for.
         out += ",\"features\":{";
-        for (size_t f = 0; f < 7; ++f) {
+        for (size_t f = 0; f < kSecondFeatureCount; ++f) {
             if (f > 0) out += ',';
-            AppendColumn(out, kFeatureNames[f], count, [&](std::string& o, size_t i) {
+            AppendColumn(out, kSecondFeatureNames[f], count, [&](std::string& o, size_t i) {
                 const int64_t s = second(i);
                 if (s < 0 || static_cast<uint64_t>(s) >= input.features.size()) {
                     o += "null";
