@@ -17,8 +17,11 @@
 
 #include "analysis/audio_analyzer.h"
 #include "cli/command_line.h"
+#include "cli/exception_text.h"
 #include "cli/help_text.h"
 #include "outputs/embedded_audio.h"
+#include "outputs/folder_index.h"
+#include "outputs/html_report.h"
 #include "outputs/level_envelope.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
@@ -29,6 +32,7 @@
 #include "input/audio_decoder.h"
 #include "input/pcm_input.h"
 #include "platform/platform.h"
+#include "platform/safe_file.h"
 #include "cli/progress_bar.h"
 #include "host/stretch_recorder.h"
 #include "cli/file_workers.h"
@@ -68,14 +72,16 @@ bool Readable(const std::string& path) {
 // The bundled sample: in the source tree this program was built from, else
 // beside an installed program (share/harkwave), else next to it.
 std::string BundledSample() {
-#ifdef HARKWAVE_SAMPLE_PATH
-    if (Readable(HARKWAVE_SAMPLE_PATH)) return HARKWAVE_SAMPLE_PATH;
-#endif
+    // Where an installed program has it first, so that an installed copy
+    // never leans on the source tree it was built from.
     std::string dir = ExecutableDirectory();
     if (!dir.empty()) {
         for (const std::string& candidate : {dir + "/../share/harkwave/" + kSampleFileName, dir + "/" + kSampleFileName})
             if (Readable(candidate)) return candidate;
     }
+#ifdef HARKWAVE_SAMPLE_PATH
+    if (Readable(HARKWAVE_SAMPLE_PATH)) return HARKWAVE_SAMPLE_PATH;
+#endif
     return std::string();
 }
 
@@ -88,8 +94,8 @@ struct InputOutcome {
     bool skipped = false;  // found in a folder, holds no audio
     bool doneBefore = false;  // --skip-existing: its outputs are there and complete
     bool lostSeconds = false;  // reported, but with seconds missing: exit status 1
+    std::string problem;       // why it failed or was passed over, as said on standard error
     bool opened = false;       // its format is known
-    std::string reason;        // why it failed or was passed over, for its status
     uint64_t secondsReported = 0;
     std::chrono::steady_clock::time_point started;
     std::vector<std::string> messages;  // standard error lines, when not printed at once
@@ -125,6 +131,13 @@ private:
     bool live_;
     std::vector<std::string>& kept_;
 };
+
+// An input that could not be analysed: the message, and the outcome that keeps it.
+void Fail(InputOutcome& outcome, Messages& messages, const std::string& name, const std::string& text) {
+    messages.Say(name, text);
+    outcome.failed = true;
+    outcome.problem = text;
+}
 
 // How one input's work is cut.
 struct InputPlan {
@@ -251,13 +264,12 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     inputOptions.stream = line.stream;
     inputOptions.convert = line.convert;
     if (!input.Open(run.path, inputOptions, error)) {
-        outcome.reason = error;
+        outcome.problem = error;
         if (run.inFolder && input.HoldsNoAudio()) {
             outcome.skipped = true;
             return;
         }
-        messages.Say(run.name, error);
-        outcome.failed = true;
+        Fail(outcome, messages, run.name, error);
         return;
     }
     outcome.opened = true;
@@ -352,9 +364,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     }
     // A read that Ctrl-C cut short is the end of the input, not an error.
     if (input.ReadFailed() && !result.interrupted) {
-        outcome.reason = "read error after " + std::to_string(bytes) + " bytes";
-        messages.Say(run.name, outcome.reason);
-        outcome.failed = true;
+        Fail(outcome, messages, run.name, "read error after " + std::to_string(bytes) + " bytes");
         return;
     }
     if (!input.EndWarning().empty() && !result.interrupted) {
@@ -368,7 +378,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         std::snprintf(text, sizeof text, "interrupted after %.2f s of audio; reporting what was read",
                       result.audioSeconds);
         messages.Say(run.name, text);
-        outcome.reason = text;
+        outcome.problem = text;
     }
     if (features) {
         if (plan.live) WriteFeatureText(outputs.features, &FeatureTable::EndInput);
@@ -390,7 +400,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
                                  std::to_string(lost.stopSecond - 1) +
                                  " could not be stored (out of memory) and are missing from the results";
         messages.Say(run.name, text);
-        if (outcome.reason.empty()) outcome.reason = text;
+        if (outcome.problem.empty()) outcome.problem = text;
         outcome.lostSeconds = true;
     }
     // The recorder's report: its store merged, one call per stored second,
@@ -418,9 +428,8 @@ void ReportFile(const RunInput& run, InputOutcome& outcome) {
     std::vector<Segment> store;
     std::string error;
     if (!ReadResultInput(run.path, store, outcome.result.warnings, error)) {
-        Messages(false, outcome.messages).Say(run.name, error);
-        outcome.reason = error;
-        outcome.failed = true;
+        Messages messages(false, outcome.messages);
+        Fail(outcome, messages, run.name, error);
         return;
     }
     ReportStore(run, std::move(store), outcome);
@@ -450,7 +459,7 @@ InputStatusRecord StatusOf(const InputOutcome& outcome) {
     const InputResult& result = outcome.result;
     InputStatusRecord record;
     record.path = result.name;
-    record.reason = outcome.reason;
+    record.reason = outcome.problem;
     record.status = outcome.failed || outcome.lostSeconds ? InputStatus::kFailed
                     : outcome.skipped                     ? InputStatus::kNotAudio
                     : outcome.doneBefore                  ? InputStatus::kDoneBefore
@@ -525,15 +534,16 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
     return ok;
 }
 
-// The plan of one input: its threads, and whether it is the only one in work
-// (its messages, feature rows and progress then appear at once).
-InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers, size_t index) {
+// The plan of one input: its threads, and whether it is analysed on the main
+// thread, the only one in work (its messages, feature rows and progress then
+// appear at once).
+InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers, size_t index, bool live) {
     const ThreadBudget budget{UsableCpuCount(), line.threads};
     const InputThreads threads = ThreadsForInput(inputs, workers, index, budget);
     InputPlan plan;
     plan.threads = threads.threads;
     plan.readAhead = threads.readAhead;
-    plan.live = inputs <= 1 || workers <= 1;
+    plan.live = live;
     plan.progress = inputs <= 1;
     return plan;
 }
@@ -574,6 +584,20 @@ bool OutputNamesApart(const CommandLine& line, const std::vector<RunInput>& inpu
     return clashes.empty();
 }
 
+// Whether the run writes pages into --output-dir, and so their index.
+bool WritesFolderIndex(const CommandLine& line) {
+    return !line.outputDir.empty() && line.command != Command::kFeatures &&
+           std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
+}
+
+// index.html; a shard's task writes its own, index.shard-K-of-N.html, beside
+// the others' (whose names the run's output check keeps apart from pages).
+std::string FolderIndexPath(const CommandLine& line) {
+    if (line.shard.count == 1) return line.outputDir + "/" + kFolderIndexName;
+    return line.outputDir + "/index.shard-" + std::to_string(line.shard.index) + "-of-" +
+           std::to_string(line.shard.count) + ".html";
+}
+
 // The outputs of the run, checked before anything is read: none may replace
 // an input, an existing audio file or another output.
 bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, bool reportOnStandardOutput,
@@ -594,6 +618,8 @@ bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, 
                 PlannedOutput{OutputPath(line.outputDir, input.outputStem, kind), std::string("--outputs ") + OutputKindName(kind)});
         planned.push_back(PlannedOutput{InterruptedMarkPath(line.outputDir, input.outputStem), "the mark of an interrupted input"});
     }
+    // An input whose page would be the index (one named "index" at the top) is refused here.
+    if (WritesFolderIndex(line)) planned.push_back(PlannedOutput{FolderIndexPath(line), "the folder's index"});
     return CheckPlannedOutputs(paths, planned, error);
 }
 
@@ -605,7 +631,7 @@ bool PassOverFinished(const CommandLine& line, const RunInput& input, InputOutco
     if (!OutputsFinished(input.path, OutputDirPaths(line, input.outputStem), mark)) return false;
     outcome.result.name = input.name;
     outcome.result.outputStem = input.outputStem;
-    outcome.reason = "its outputs are there and complete (--skip-existing)";
+    outcome.problem = "its outputs are there and complete (--skip-existing)";
     outcome.doneBefore = true;
     return true;
 }
@@ -623,6 +649,24 @@ void LogInterrupted(StatusLog& log, RunningInputs& running, const char* why) {
         record.wallSeconds = SecondsSince(entry.started);
         log.Write(record);
     });
+}
+
+// The folder index's entry of one input, as its turn comes: its status
+// record's word and reason, with its warnings.
+IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const InputOutcome& outcome,
+                            const InputStatusRecord& record) {
+    const InputResult& result = outcome.result;
+    std::string reason = record.reason;
+    for (const std::string& warning : result.warnings) reason += (reason.empty() ? "" : "; ") + ("warning: " + warning);
+    // Its page is there when it was written now or before.
+    const bool hasPage = record.status == InputStatus::kOk || record.status == InputStatus::kInterrupted ||
+                         record.status == InputStatus::kDoneBefore;
+    IndexEntry entry = IndexEntryOf(result, StatusWord(record.status), reason,
+                                    hasPage ? RelativeFileUrl(FolderIndexPath(line),
+                                                              OutputPath(line.outputDir, run.outputStem, OutputKind::kHtml))
+                                            : std::string());
+    entry.name = run.name;
+    return entry;
 }
 
 int Run(int argc, char** argv) {
@@ -741,17 +785,18 @@ int Run(int argc, char** argv) {
     }
     const size_t count = list.inputs.size();
     const unsigned workers = FileWorkerCount(count, ThreadBudget{UsableCpuCount(), line.threads});
-    const bool live = PlanFor(line, count, workers, 0).live;
-
     FileWorkOptions work;
     work.count = count;
     work.workers = workers;
     work.window = 2 * static_cast<size_t>(workers);
     work.stop = [] { return Interrupted(); };
+    const bool live = WorkRunsOnCallingThread(work);
     std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
     size_t skipped = 0;
     size_t analysed = 0;
     size_t doneBefore = 0;
+    const bool indexing = WritesFolderIndex(line);
+    std::vector<IndexEntry> indexEntries;
     const size_t delivered = RunFileWork(
         work,
         [&](size_t index) {
@@ -764,14 +809,16 @@ int Run(int argc, char** argv) {
                 if (report) {
                     ReportFile(input, outcome);
                 } else if (score) {
-                    ScoreFile(line, input, PlanFor(line, count, workers, index), outputs, outcome);
+                    ScoreFile(line, input, PlanFor(line, count, workers, index, live), outputs, outcome);
                 } else if (!PassOverFinished(line, input, outcome)) {
-                    AnalyzeInput(line, input, PlanFor(line, count, workers, index), outputs, outcome);
+                    AnalyzeInput(line, input, PlanFor(line, count, workers, index, live), outputs, outcome);
                 }
-            } catch (const std::exception& e) {
-                outcome.messages.push_back("harkwave: " + TerminalSafe(input.name) + ": failed: " + e.what() + "\n");
-                outcome.reason = std::string("failed: ") + e.what();
+            } catch (...) {
+                const std::string what = ExceptionText(std::current_exception());
+                outcome.messages.push_back("harkwave: " + TerminalSafe(input.name) + ": failed: " +
+                                           TerminalSafe(what) + "\n");
                 outcome.failed = true;
+                outcome.problem = "failed: " + what;
             }
         },
         [&](size_t index) {
@@ -779,6 +826,7 @@ int Run(int argc, char** argv) {
             InputStatusRecord record;
             if (!WriteOutcome(line, live, outputs, outcome, record)) status = kExitFileFailed;
             running.Finish(index, [&] { LogStatus(outputs, record); });
+            if (indexing) indexEntries.push_back(FolderIndexEntry(line, list.inputs[index], outcome, record));
             if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
             if (outcome.skipped) ++skipped;
             if (outcome.doneBefore) ++doneBefore;
@@ -787,6 +835,15 @@ int Run(int argc, char** argv) {
             outcome = InputOutcome();  // frees the slot's memory
         });
 
+    if (indexing) {
+        std::string indexError;
+        if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION),
+                             indexError)) {
+            std::fprintf(stderr, "harkwave: cannot write %s: %s\n", TerminalSafe(FolderIndexPath(line)).c_str(),
+                         TerminalSafe(indexError).c_str());
+            status = kExitFileFailed;
+        }
+    }
     if (skipped > 0 || list.otherEntries > 0) {
         std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
                      skipped + list.otherEntries, skipped + list.otherEntries == 1 ? "" : "s",
@@ -845,7 +902,7 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (...) {
-        std::fputs("harkwave: out of memory\n", stderr);
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(ExceptionText(std::current_exception())).c_str());
         return kExitFileFailed;
     }
 }
