@@ -250,7 +250,9 @@ const std::vector<OptionRow> kOptions = {
       {kAnalyzeOnly, "--format rttm",
        "RTTM lines: 'SEGMENT file 1 start duration <NA> <NA> class\n"
        "confidence <NA>' per run (the classes are not speakers)"},
-      {kAnalyzeOnly, "--format textgrid", "a TextGrid (long text form), one interval tier per input"}},
+      {kAnalyzeOnly, "--format textgrid",
+       "a TextGrid (long text form), one interval tier per input,\n"
+       "named by its file name"}},
      SetFormat},
     {"--json", nullptr, false, kEveryCommand, S::kOutput, "--json",
      {{kAnalyzeOnly, "--json",

@@ -185,10 +185,11 @@ class Forms(unittest.TestCase):
     def test_textgrid_has_one_tier_per_input(self):
         out = run("analyze", "--format", "textgrid", "--class-names", NAMES, A, B).stdout.decode()
         tiers = parse_textgrid(out)
-        self.assertEqual([t[0] for t in tiers], [A, B])
-        for name, _, _, intervals in tiers:
+        # Tiers are named by the inputs' file names, not their paths.
+        self.assertEqual([t[0] for t in tiers], [os.path.basename(A), os.path.basename(B)])
+        for path, (_, _, _, intervals) in zip((A, B), tiers):
             labelled = [(a, b, text) for a, b, text in intervals if text]
-            self.assertEqual(labelled, [(a, b, class_name(c)) for a, b, c in runs_of(self.calls[name])])
+            self.assertEqual(labelled, [(a, b, class_name(c)) for a, b, c in runs_of(self.calls[path])])
         # Every tier spans the grid, to the end of the longest input's audio
         # (beyond its last whole second).
         durations = [f["duration"] for f in json.loads(run("analyze", "--json", A, B).stdout)["files"]]
@@ -405,7 +406,7 @@ class Report(unittest.TestCase):
         doc = json.loads(run("report", "--json", *files).stdout)
         self.assertEqual([f["file"] for f in doc["files"]], files)
         tiers = parse_textgrid(run("report", "--format", "textgrid", *files).stdout.decode())
-        self.assertEqual([t[0] for t in tiers], files)
+        self.assertEqual([t[0] for t in tiers], [os.path.basename(f) for f in files])
         for line in run("report", "--format", "rttm", *files).stdout.decode().splitlines():
             self.assertIsNotNone(RTTM_LINE.fullmatch(line), line)
         for form in ("calls", "seconds", "runs"):

@@ -145,6 +145,23 @@ TEST(TextForms, CsvFieldsAndExactSeconds) {
     EXPECT_EQ(JsonNumber(std::numeric_limits<double>::quiet_NaN()), "null");
 }
 
+TEST(TextForms, ShortNamesAreFileNamesUnlessTwoAreEqual) {
+    struct Case {
+        std::vector<std::string> paths;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{"/home/me/talks/a.wav", "/home/me/b.wav"}, {"a.wav", "b.wav"}},
+        {{"/data/set1/x.wav", "/data/set2/x.wav", "/data/y.wav"}, {"set1/x.wav", "set2/x.wav", "y.wav"}},
+        {{"rec/2024/day/x.wav", "rec/2025/day/x.wav"}, {"2024/day/x.wav", "2025/day/x.wav"}},
+        {{"a/x.wav", "x.wav"}, {"a/x.wav", "x.wav"}},
+        {{"C:\\rec\\one\\x.wav", "C:\\rec\\two\\x.wav"}, {"one/x.wav", "two/x.wav"}},
+        {{"(standard input)", "talk.wav"}, {"(standard input)", "talk.wav"}},
+        {{"x.wav"}, {"x.wav"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShortNames(c.paths), c.names) << c.paths[0];
+}
+
 TEST(ClassNames, ParsesThreeDistinctNames) {
     ClassNames names;
     std::string error;
