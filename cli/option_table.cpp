@@ -242,8 +242,9 @@ const std::vector<OptionRow> kOptions = {
     {"--format", nullptr, true, kReportCommands, S::kOutput, "--format FORM",
      {{kAnalyzeOnly, "--format seconds",
        "'file,second,start,end,class,confidence' per reported\n"
-       "second, times in seconds, the confidence as computed\n"
-       "(the value's confidence part is capped at 0.99)"},
+       "second, times in seconds, the confidence as computed,\n"
+       "to 4 decimals (the value's confidence part is capped at 0.99);\n"
+       "the confidences of runs and RTTM lines too"},
       {kAnalyzeOnly, "--format runs",
        "'file,start,end,class,confidence' per run of equal class,\n"
        "with the mean confidence of its seconds"},

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -165,6 +166,15 @@ std::string ShortestDouble(double value) {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
+}
+
+std::string ReadingNumber(double value) {
+    if (!std::isfinite(value)) return ShortestDouble(value);
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", kReadingDecimals, value);
+    // No "-0.0000" for a value that rounds to zero.
+    if (buffer[0] == '-' && std::strspn(buffer + 1, "0.") == std::strlen(buffer + 1)) return buffer + 1;
+    return buffer;
 }
 
 std::string JsonNumber(double value) {

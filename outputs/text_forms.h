@@ -29,6 +29,12 @@ std::string DecimalSeconds(int64_t units);
 // The shortest decimal that reads back as the same double; NaN and the
 // infinities as null in JSON (JsonNumber), as nan/inf/-inf elsewhere.
 std::string ShortestDouble(double value);
+// A confidence or feature value in the tables meant for reading (seconds,
+// runs, RTTM): rounded to kReadingDecimals decimals, "0.9400" rather than
+// 0.9400000000000001; nan/inf/-inf as ShortestDouble. Exact forms (JSON, the
+// features CSV, the result file) keep every bit.
+constexpr int kReadingDecimals = 4;
+std::string ReadingNumber(double value);
 std::string JsonNumber(double value);
 
 #endif
