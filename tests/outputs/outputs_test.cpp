@@ -16,6 +16,7 @@
 #include "outputs/report_form.h"
 #include "host/report_collector.h"
 #include "outputs/report_rows.h"
+#include "outputs/run_writer.h"
 #include "outputs/text_forms.h"
 #include "results/report_segments.h"
 #include "results/result_file_reader.h"
@@ -160,6 +161,31 @@ TEST(TextForms, ShortNamesAreFileNamesUnlessTwoAreEqual) {
         {{"x.wav"}, {"x.wav"}},
     };
     for (const Case& c : cases) EXPECT_EQ(ShortNames(c.paths), c.names) << c.paths[0];
+}
+
+TEST(RunWriter, APageSaysWhichInputsBrowsersCannotPlayInPeoplesWords) {
+    struct Case {
+        const char* container;
+        const char* kind;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"MOD", "tracker module", "Browsers cannot play tracker modules"},
+        {"W64", "", "Browsers cannot play W64 files"},
+        {"RF64", "", "Browsers cannot play RF64 files"},
+    };
+    RunWriter writer(RunOutputOptions{});
+    for (const Case& c : cases) {
+        InputResult input;
+        input.name = input.path = "x";
+        input.fromAudio = true;
+        input.source.container = c.container;
+        input.source.kind = c.kind;
+        std::string page;
+        std::string error;
+        ASSERT_TRUE(writer.FormatKind(OutputKind::kHtml, input, page, error, "x.html")) << error;
+        EXPECT_NE(page.find(c.note), std::string::npos) << c.container;
+    }
 }
 
 TEST(ClassNames, ParsesThreeDistinctNames) {
