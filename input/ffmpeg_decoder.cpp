@@ -7,22 +7,20 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "input/audio_decoder.h"
+#include "input/ffmpeg_resampler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 namespace {
 
-// The libraries print nothing; the last error they logged on this thread
-// completes our own message.
+// In a program that keeps the libraries' messages (KeepLibraryMessages), the
+// last error they logged on this thread completes our own message.
 thread_local std::string lastLibraryError;
 
 void KeepLibraryError(void*, int level, const char* format, va_list args) {
@@ -39,11 +37,6 @@ void KeepLibraryError(void*, int level, const char* format, va_list args) {
     }
 }
 
-void SilenceLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(KeepLibraryError); });
-}
-
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -58,9 +51,6 @@ struct FormatCloser {
 struct CodecFreer {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
-struct ResamplerFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
 struct PacketFreer {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
@@ -72,13 +62,6 @@ struct IoFreer {
         av_freep(&io->buffer);
         avio_context_free(&io);
     }
-};
-struct LayoutHolder {
-    AVChannelLayout layout{};
-    LayoutHolder() = default;
-    LayoutHolder(const LayoutHolder&) = delete;
-    LayoutHolder& operator=(const LayoutHolder&) = delete;
-    ~LayoutHolder() { av_channel_layout_uninit(&layout); }
 };
 
 // The bytes the libraries read: first those already consumed from a stream,
@@ -192,7 +175,7 @@ private:
     std::unique_ptr<AVIOContext, IoFreer> io_;
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
     std::unique_ptr<AVCodecContext, CodecFreer> codec_;
-    std::unique_ptr<SwrContext, ResamplerFreer> resampler_;
+    Resampler resampler_;
     std::unique_ptr<AVPacket, PacketFreer> packet_;
     std::unique_ptr<AVFrame, FrameFreer> frame_;
     int stream_ = -1;
@@ -371,13 +354,7 @@ bool FfmpegDecoder::Configure(const AVFrame& first, const DecodeOptions& options
                     kAcceptedFormats + "), and --no-convert is given";
             return false;
         }
-        LayoutHolder outLayout;
-        av_channel_layout_default(&outLayout.layout, description_.analysed.channels);
-        SwrContext* resampler = nullptr;
-        int r = swr_alloc_set_opts2(&resampler, &outLayout.layout, AV_SAMPLE_FMT_S16, description_.analysed.sampleRate,
-                                    &inLayout.layout, inFormat_, inRate_, 0, nullptr);
-        resampler_.reset(resampler);
-        if (r >= 0) r = swr_init(resampler);
+        int r = OpenResampler(resampler_, inLayout.layout, inFormat_, inRate_, description_.analysed);
         if (r < 0) {
             error = "cannot convert its audio: " + ErrorText(r);
             return false;
@@ -433,20 +410,11 @@ bool FfmpegDecoder::Take(const AVFrame& frame) {
     const size_t start = pending_.size();
     const int samples = frame.nb_samples;
     if (resampler_) {
-        int room = swr_get_out_samples(resampler_.get(), samples);
-        if (room < 0) {
-            Stop("cannot convert: " + ErrorText(room));
-            return false;
-        }
-        pending_.resize(start + static_cast<size_t>(room) * frameBytes_);
-        uint8_t* out = pending_.data() + start;
-        int got = swr_convert(resampler_.get(), &out, room, const_cast<const uint8_t**>(frame.extended_data), samples);
+        const int got = Resample(resampler_.get(), frame.extended_data, samples, description_.analysed, pending_);
         if (got < 0) {
-            pending_.resize(start);
             Stop("cannot convert: " + ErrorText(got));
             return false;
         }
-        pending_.resize(start + static_cast<size_t>(got) * frameBytes_);
     } else {
         const size_t bytes = static_cast<size_t>(samples) * frameBytes_;
         pending_.resize(start + bytes);
@@ -466,18 +434,11 @@ bool FfmpegDecoder::Take(const AVFrame& frame) {
 
 bool FfmpegDecoder::Flush() {
     if (!resampler_) return false;
-    int room = swr_get_out_samples(resampler_.get(), 0);
-    if (room <= 0) return false;
     if (pendingRead_ == pending_.size()) {
         pending_.clear();
         pendingRead_ = 0;
     }
-    const size_t start = pending_.size();
-    pending_.resize(start + static_cast<size_t>(room) * frameBytes_);
-    uint8_t* out = pending_.data() + start;
-    int got = swr_convert(resampler_.get(), &out, room, nullptr, 0);
-    pending_.resize(start + static_cast<size_t>(got > 0 ? got : 0) * frameBytes_);
-    return got > 0;
+    return Resample<uint8_t>(resampler_.get(), nullptr, 0, description_.analysed, pending_) > 0;
 }
 
 // Decodes until there is PCM to hand out; false at the end.
@@ -520,9 +481,10 @@ size_t FfmpegDecoder::Read(void* buffer, size_t n) {
 
 bool DecodingAvailable() { return true; }
 
+void KeepLibraryMessages() { av_log_set_callback(KeepLibraryError); }
+
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(ByteSource& source, std::string consumed, const std::string& name,
                                                const DecodeOptions& options, std::string& error, bool* noAudio) {
-    SilenceLibraries();
     auto decoder = std::make_unique<FfmpegDecoder>(source, std::move(consumed));
     const bool opened = decoder->Open(name, options, error);
     if (noAudio) *noAudio = !opened && decoder->HoldsNoAudio();
