@@ -26,6 +26,7 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
     if (name == "-") {
         file_ = stdin;
         SetBinaryMode(stdin);
+        WidenPipeBuffer(stdin);
     } else {
         file_ = std::fopen(name.c_str(), "rb");
         if (!file_) {

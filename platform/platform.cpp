@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -46,6 +47,8 @@ std::string ExecutableDirectory() {
 }
 
 void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+void WidenPipeBuffer(std::FILE*) {}
 
 bool SeekFile(std::FILE* file, uint64_t offset) {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
@@ -92,6 +95,19 @@ std::string ExecutableDirectory() {
 }
 
 void SetBinaryMode(std::FILE*) {}
+
+void WidenPipeBuffer(std::FILE* stream) {
+#ifdef F_SETPIPE_SZ
+    // 1 MiB: what an unprivileged process may ask for by default.
+    constexpr int kPipeBytes = 1 << 20;
+    struct stat info;
+    const int fd = fileno(stream);
+    if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+    if (fcntl(fd, F_GETPIPE_SZ) < kPipeBytes) (void)fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+#else
+    (void)stream;
+#endif
+}
 
 bool SeekFile(std::FILE* file, uint64_t offset) {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return false;

@@ -21,6 +21,11 @@ std::string ExecutableDirectory();
 // Switches a standard stream to binary: no newline translation on Windows.
 void SetBinaryMode(std::FILE* stream);
 
+// Asks for a larger buffer when the stream is a pipe, so that the writer on
+// the other end is not stopped every 64 KiB (Linux; elsewhere nothing).
+// Failing is harmless: the pipe keeps the size it had.
+void WidenPipeBuffer(std::FILE* stream);
+
 // 64-bit file positioning (files beyond 2 GiB on 32-bit Windows too).
 bool SeekFile(std::FILE* file, uint64_t offset);
 bool FileSize(std::FILE* file, uint64_t* size);
