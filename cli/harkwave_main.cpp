@@ -19,6 +19,7 @@
 #include "cli/command_line.h"
 #include "cli/help_text.h"
 #include "outputs/embedded_audio.h"
+#include "outputs/level_envelope.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
 #include "outputs/output_guard.h"
@@ -264,11 +265,19 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     }
     // The page's copy of the audio is made from the PCM as it is read.
     std::unique_ptr<AudioEmbedder> embedder;
-    if (page && line.htmlEmbedAudio) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
+    // A file too long to carry is known before anything is encoded.
+    if (page && line.htmlEmbedAudio) {
+        result.embedNote = EmbeddingRefusal(static_cast<double>(input.ExpectedBytes()) /
+                                            static_cast<double>(SecondBytes(format)));
+        if (result.embedNote.empty()) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
+    }
+    // And its waveform.
+    std::unique_ptr<LevelEnvelope> levels;
+    if (page) levels = std::make_unique<LevelEnvelope>(format.sampleRate, format.channels);
     // Ctrl-C ends the input here: what was read is analysed, the rest is not read.
     // An input read to its end before Ctrl-C came is whole, not interrupted.
     std::atomic<bool> cut{false};
-    const PcmRead read = [&input, &cut, &embedder](void* buffer, size_t n) -> size_t {
+    const PcmRead read = [&input, &cut, &embedder, &levels](void* buffer, size_t n) -> size_t {
         if (Interrupted()) {
             cut = true;
             return 0;
@@ -280,6 +289,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         }
         if (got < n && Interrupted()) cut = true;  // the read that Ctrl-C ended
         if (embedder) embedder->Add(buffer, got);
+        if (levels) levels->Add(buffer, got);
         return got;
     };
     const auto start = std::chrono::steady_clock::now();
@@ -322,6 +332,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
 
     if (page) KeepNewFeatures(analyzer, result.features, featuresKept);
     recorder.EndStretch(analyzer);
+    if (levels) result.levels = levels->Levels();
     if (embedder) {
         result.embeddedAudio = embedder->Finish();
         if (result.embeddedAudio.empty()) result.embedNote = embedder->Error();

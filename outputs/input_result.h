@@ -4,6 +4,7 @@
 #ifndef HARKWAVE_OUTPUTS_INPUT_RESULT_H
 #define HARKWAVE_OUTPUTS_INPUT_RESULT_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct InputResult {
     std::vector<ReportedSecond> calls;          // the sink calls (time, value), in call order
     std::vector<SecondResult> reportedSeconds;  // the stored second behind each call (engine's confidence)
     std::vector<SecondFeatures> features;       // per analysed second, when kept
+    std::vector<uint8_t> levels;                // the audio's level for the page (level_envelope.h), when kept
     std::vector<Segment> store;                 // what --save writes
     bool interrupted = false;                   // stopped early by the user
     std::vector<std::string> warnings;

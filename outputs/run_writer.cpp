@@ -50,20 +50,25 @@ std::string FormatPage(const InputResult& input, const std::string& pagePath, co
         page.audioSource = input.embeddedAudio;
         return FormatHtmlReport(input, page);
     }
-    const std::string embedNote = input.embedNote.empty() ? std::string() : " (no copy carried: " + input.embedNote + ")";
+    // Why the page cannot link the audio, if it cannot.
+    std::string cannotLink;
     if (!input.fromAudio) {
-        page.audioNote = "A result file holds no audio to play.";
+        cannotLink = "A result file holds no audio to play";
     } else if (input.path == "-") {
-        page.audioNote = "The audio came from standard input, so the page cannot play it" + embedNote +
-                         "; --html-embed-audio carries a copy.";
+        cannotLink = "The audio came from standard input, so the page cannot play it";
     } else if (!BrowserPlays(input.source.container, input.source.codec)) {
-        page.audioNote = "Browsers cannot play " + input.source.container + " files" + embedNote +
-                         "; --html-embed-audio carries a copy they play.";
+        cannotLink = "Browsers cannot play " + input.source.container + " files";
     } else if (pagePath.empty() || pagePath == "-") {
-        page.audioNote = "The page was written to standard output, so it cannot link the audio" + embedNote + ".";
+        cannotLink = "The page was written to standard output, so it cannot link the audio";
     } else {
         page.audioSource = RelativeFileUrl(pagePath, input.path);
-        if (!embedNote.empty()) page.audioNote = "No copy carried: " + input.embedNote + ".";
+    }
+    if (!cannotLink.empty() && input.fromAudio) {
+        page.audioNote = cannotLink + (input.embedNote.empty() ? "; --html-embed-audio carries a copy." : "; no copy was carried: " + input.embedNote + ".");
+    } else if (!cannotLink.empty()) {
+        page.audioNote = cannotLink + ".";
+    } else if (!input.embedNote.empty()) {
+        page.audioNote = "No copy was carried (" + input.embedNote + "); the page plays the file from where it lies.";
     }
     return FormatHtmlReport(input, page);
 }

@@ -102,7 +102,11 @@ TEST(HtmlReport, NumbersReadBackExactly) {
 }
 
 TEST(HtmlReport, AnHourStaysUnderAMegabyte) {
-    const std::string page = FormatHtmlReport(MakeInput(3600, 11), HtmlReportOptions());
+    InputResult hour = MakeInput(3600, 11);
+    hour.levels.resize(72000);  // its waveform
+    for (size_t i = 0; i < hour.levels.size(); ++i) hour.levels[i] = static_cast<uint8_t>(i * 7919 % 251);
+    const std::string page = FormatHtmlReport(hour, HtmlReportOptions());
+    EXPECT_NE(page.find("\"levels\":{\"step\":0.05,"), std::string::npos);
     EXPECT_LT(page.size(), size_t{1} << 20);
 }
 
