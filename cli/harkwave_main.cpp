@@ -23,14 +23,13 @@
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
 #include "outputs/output_guard.h"
-#include "outputs/report_collection.h"
+#include "outputs/report_rows.h"
 #include "outputs/result_file_input.h"
 #include "outputs/run_writer.h"
 #include "input/audio_decoder.h"
 #include "input/pcm_input.h"
 #include "platform/platform.h"
 #include "cli/progress_bar.h"
-#include "outputs/reported_seconds.h"
 #include "host/stretch_recorder.h"
 #include "cli/file_workers.h"
 #include "cli/input_list.h"
@@ -348,9 +347,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     // The recorder's report: its store merged, one call per stored second,
     // each with the stored second behind it.
     std::vector<Segment> store = recorder.Store();
-    CollectedReport report = CollectReport(store);
-    result.calls = std::move(report.calls);
-    result.reportedSeconds = std::move(report.records);
+    result.report = CollectReport(store);
     result.store = std::move(store);
 }
 
@@ -368,9 +365,7 @@ void ReportFile(const RunInput& run, InputOutcome& outcome) {
         return;
     }
     for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
-    CollectedReport report = CollectReport(store);
-    result.calls = std::move(report.calls);
-    result.reportedSeconds = std::move(report.records);
+    result.report = CollectReport(store);
     result.store = std::move(store);
 }
 

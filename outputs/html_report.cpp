@@ -64,7 +64,7 @@ void AppendLevels(std::string& out, const InputResult& input) {
 }
 
 std::string PageData(const InputResult& input, const HtmlReportOptions& options) {
-    const size_t count = std::min(input.calls.size(), input.reportedSeconds.size());
+    const size_t count = input.report.size();
     std::string out;
     out.reserve(256 + count * 200);
     out += "{\"name\":";
@@ -102,16 +102,16 @@ std::string PageData(const InputResult& input, const HtmlReportOptions& options)
     }
     out += "],\"seconds\":{";
     // A call's time is the start of its second, a whole number of seconds.
-    auto second = [&input](size_t i) { return input.calls[i].time / kUnitsPerSecond; };
+    auto second = [&input](size_t i) { return input.report[i].time / kUnitsPerSecond; };
     AppendColumn(out, "second", count, [&](std::string& o, size_t i) { AppendInteger(o, second(i)); });
     out += ',';
     AppendColumn(out, "classId", count,
-                 [&](std::string& o, size_t i) { AppendInteger(o, input.reportedSeconds[i].classId); });
+                 [&](std::string& o, size_t i) { AppendInteger(o, input.report[i].record.classId); });
     out += ',';
     AppendColumn(out, "confidence", count,
-                 [&](std::string& o, size_t i) { AppendNumber(o, input.reportedSeconds[i].confidence); });
+                 [&](std::string& o, size_t i) { AppendNumber(o, input.report[i].record.confidence); });
     out += ',';
-    AppendColumn(out, "value", count, [&](std::string& o, size_t i) { AppendInteger(o, input.calls[i].value); });
+    AppendColumn(out, "value", count, [&](std::string& o, size_t i) { AppendInteger(o, input.report[i].value); });
     out += '}';
     if (!input.features.empty()) {
         // The features of the analysed second each report stands for.

@@ -40,12 +40,7 @@ std::string FormatPage(const InputResult& input, const std::string& pagePath, co
     HtmlReportOptions page;
     page.version = version;
     page.classNames = {names.Name(1), names.Name(2), names.Name(3)};
-    if (input.fromAudio) {
-        const std::string described = ConversionLine(std::string(), input.source);
-        page.formatText = described.substr(described.find(": ") + 2);
-    } else {
-        page.formatText = "a result file";
-    }
+    page.formatText = input.fromAudio ? ConversionWords(input.source) : "a result file";
     if (!input.embeddedAudio.empty()) {
         page.audioSource = input.embeddedAudio;
         return FormatHtmlReport(input, page);
@@ -97,7 +92,6 @@ bool RunWriter::FormatKind(OutputKind kind, const InputResult& input, std::strin
     text.clear();
     FormOptions single = options.formOptions;
     single.severalInputs = false;
-    ReportForm table = ReportForm::kCsv;
     switch (kind) {
         case OutputKind::kResult:
             if (!ResultFileCanHold(input.store)) {
@@ -109,15 +103,10 @@ bool RunWriter::FormatKind(OutputKind kind, const InputResult& input, std::strin
         case OutputKind::kLabels: text = FormatLabelTrack(input, single.names); return true;
         case OutputKind::kPlot: text = FormatSvgTimeline(input, single.names); return true;
         case OutputKind::kHtml: text = FormatPage(input, path, single.names, options.version); return true;
-        case OutputKind::kCalls: table = ReportForm::kCsv; break;
-        case OutputKind::kSeconds: table = ReportForm::kSeconds; break;
-        case OutputKind::kRuns: table = ReportForm::kRuns; break;
-        case OutputKind::kRttm: table = ReportForm::kRttm; break;
-        case OutputKind::kTextGrid: table = ReportForm::kTextGrid; break;
-        case OutputKind::kJson: table = ReportForm::kJson; break;
+        default: break;  // a table
     }
     ChunkedText held;
-    std::unique_ptr<FormWriter> writer = MakeFormWriter(table, single);
+    std::unique_ptr<FormWriter> writer = MakeFormWriter(*TableFormOf(kind), single);
     writer->Begin(held);
     writer->Add(input, held);
     writer->End(held);

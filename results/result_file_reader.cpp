@@ -328,10 +328,11 @@ struct FileCloser {
 };
 }  // namespace
 
-void LoadResultFile(const char* path, std::vector<Segment>& segments) {
+bool LoadResultFile(const char* path, std::vector<Segment>& segments) {
     segments.clear();
-    if (path == nullptr) return;
+    if (path == nullptr) return false;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file) return;
+    if (!file) return false;
     ReadResultStream(file.get(), segments);
+    return true;
 }

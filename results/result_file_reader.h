@@ -67,7 +67,11 @@ void ReadResultStream(std::FILE* file, std::vector<Segment>& segments);
 
 // Empties segments, then fills it from the file at path (narrow string in the
 // system code page); a null path or a file that cannot be opened leaves it
-// empty. The file is open only during the call. Throws nothing but std::bad_alloc.
-void LoadResultFile(const char* path, std::vector<Segment>& segments);
+// empty. The file is open only during the call. Returns whether the file could
+// be opened. Throws nothing but std::bad_alloc.
+bool LoadResultFile(const char* path, std::vector<Segment>& segments);
+
+// What a load did, as the analyzer tells it.
+enum class LoadOutcome { kLoaded, kCannotOpen, kOutOfMemory };
 
 #endif

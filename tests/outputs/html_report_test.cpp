@@ -24,11 +24,11 @@ InputResult MakeInput(size_t seconds, size_t runLength) {
         SecondResult r;
         r.classId = static_cast<int32_t>(s / runLength % 3 + 1);
         r.confidence = 0.5 + 0.49 * static_cast<double>(s % 97) / 97.0;
-        input.reportedSeconds.push_back(r);
-        ReportedSecond call;
-        call.time = static_cast<int64_t>(s) * kUnitsPerSecond;
-        call.value = (r.classId - 1) * 100 + static_cast<int32_t>(r.confidence * 100);
-        input.calls.push_back(call);
+        ReportRow row;
+        row.time = static_cast<int64_t>(s) * kUnitsPerSecond;
+        row.value = (r.classId - 1) * 100 + static_cast<int32_t>(r.confidence * 100);
+        row.record = r;
+        input.report.push_back(row);
         SecondFeatures f;
         for (size_t k = 0; k < f.size(); ++k) f[k] = 1.0 / static_cast<double>(s + k + 3);
         input.features.push_back(f);
