@@ -35,6 +35,7 @@
 #include "cli/input_list.h"
 #include "cli/interrupt.h"
 #include "cli/output_naming.h"
+#include "cli/score_command.h"
 #include "outputs/terminal_text.h"
 #include "cli/thread_plan.h"
 #include "host/stream_analysis.h"
@@ -218,7 +219,8 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         outcome.failed = true;
         return;
     }
-    if (input.Description().converted) messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
+    if (input.Description().converted && !line.quiet)
+        messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
     // Warnings go to standard error and with the results (the JSON forms carry them).
     if (!input.HeaderWarning().empty()) {
         messages.Say(run.name, "warning: " + input.HeaderWarning());
@@ -351,22 +353,42 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     result.store = std::move(store);
 }
 
-void ReportFile(const RunInput& run, InputOutcome& outcome) {
+// The report of a result file's store, read with its warnings.
+void ReportStore(const RunInput& run, std::vector<Segment> store, InputOutcome& outcome) {
     InputResult& result = outcome.result;
     result.name = run.name;
     result.path = run.path;
     result.outputStem = run.outputStem;
     Messages messages(false, outcome.messages);
-    std::vector<Segment> store;
-    std::string error;
-    if (!ReadResultInput(run.path, store, result.warnings, error)) {
-        messages.Say(run.name, error);
-        outcome.failed = true;
-        return;
-    }
     for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
     result.report = CollectReport(store);
     result.store = std::move(store);
+}
+
+void ReportFile(const RunInput& run, InputOutcome& outcome) {
+    std::vector<Segment> store;
+    std::string error;
+    if (!ReadResultInput(run.path, store, outcome.result.warnings, error)) {
+        Messages(false, outcome.messages).Say(run.name, error);
+        outcome.failed = true;
+        return;
+    }
+    ReportStore(run, std::move(store), outcome);
+}
+
+// score: a result file (text) is read as one; other input is analysed.
+// Standard input and --raw input are always audio.
+void ScoreFile(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
+               InputOutcome& outcome) {
+    std::vector<Segment> store;
+    std::string error;
+    if (!line.raw && run.path != "-" && !IsFolder(run.path) &&
+        ReadResultInput(run.path, store, outcome.result.warnings, error)) {
+        ReportStore(run, std::move(store), outcome);
+        return;
+    }
+    outcome.result.warnings.clear();
+    AnalyzeInput(line, run, plan, outputs, outcome);
 }
 
 // The writing side of one input, on the main thread in argument order. False
@@ -374,6 +396,7 @@ void ReportFile(const RunInput& run, InputOutcome& outcome) {
 bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, InputOutcome& outcome) {
     for (const std::string& message : outcome.messages) std::fputs(message.c_str(), stderr);
     if (outcome.failed || outcome.skipped) return true;
+    if (line.command == Command::kScore) return true;  // scored by the run, written at its end
     if (line.command == Command::kFeatures) {
         if (!live) {
             // Analysed while another input had its turn: the rows were kept.
@@ -479,6 +502,13 @@ int Run(int argc, char** argv) {
         std::fputs("harkwave " HARKWAVE_VERSION "\n", stdout);
         return kExitOk;
     }
+    const bool score = line.command == Command::kScore;
+    std::vector<InputArgument> pairs;
+    if (score) {
+        pairs = SplitReferencePairs(line.files);
+        line.files.clear();
+        for (const InputArgument& pair : pairs) line.files.push_back(pair.input);
+    }
     if (line.files.empty()) {
         std::string sample = BundledSample();
         if (sample.empty()) {
@@ -503,6 +533,16 @@ int Run(int argc, char** argv) {
         return kExitUsage;
     }
     if (!OutputNamesApart(line, list.inputs)) return kExitUsage;
+    ScoreCommand scoring;
+    if (score) {
+        if (!scoring.Prepare(line.score, list.inputs, pairs, error)) {
+            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+            return kExitUsage;
+        }
+        scoring.SetForm(line.output == OutputForm::kJson  ? ScoreForm::kJson
+                        : line.output == OutputForm::kCsv ? ScoreForm::kCsv
+                                                          : ScoreForm::kTable);
+    }
 
     // The file column comes with several arguments or a folder: whether a
     // folder holds one audio file or more does not change the table's form.
@@ -559,6 +599,8 @@ int Run(int argc, char** argv) {
             try {
                 if (report) {
                     ReportFile(list.inputs[index], outcome);
+                } else if (score) {
+                    ScoreFile(line, list.inputs[index], PlanFor(line, count, workers, index), outputs, outcome);
                 } else {
                     AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index), outputs, outcome);
                 }
@@ -574,6 +616,7 @@ int Run(int argc, char** argv) {
             if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
             if (outcome.skipped) ++skipped;
             if (!outcome.failed && !outcome.skipped) ++analysed;
+            if (score && !outcome.failed && !outcome.skipped) scoring.Add(index, outcome.result);
             outcome = InputOutcome();  // frees the slot's memory
         });
 
@@ -594,6 +637,11 @@ int Run(int argc, char** argv) {
     }
     if (line.command == Command::kFeatures) {
         WriteFeatureText(outputs.features, &FeatureTable::End);
+    } else if (score) {
+        std::vector<std::string> notes;
+        const std::string text = scoring.Finish(notes);
+        for (const std::string& note : notes) std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(note).c_str());
+        std::fputs(text.c_str(), stdout);
     } else if (!outputs.report.Finish()) {
         status = kExitFileFailed;
     }
