@@ -32,10 +32,10 @@ std::vector<HypothesisSecond> HypothesisOf(const InputResult& input) {
     std::vector<HypothesisSecond> seconds;
     // Beyond this a second's start no longer fits in ticks.
     constexpr int64_t kLastSecond = INT64_MAX / kTicksPerSecond - 1;
-    for (const ReportRow& row : ReportRows(input)) {
+    for (const ReportRow& row : input.report) {
         const int64_t second = row.time / kTicksPerSecond;
         if (row.time < 0 || second > kLastSecond) continue;
-        seconds.push_back(HypothesisSecond{second, row.classId});
+        seconds.push_back(HypothesisSecond{second, row.record.classId});
     }
     std::stable_sort(seconds.begin(), seconds.end(),
                      [](const HypothesisSecond& a, const HypothesisSecond& b) { return a.second < b.second; });
