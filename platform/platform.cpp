@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -49,6 +50,11 @@ std::string ExecutableDirectory() {
 void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 void WidenPipeBuffer(std::FILE*) {}
+
+bool ReadFileAt(std::FILE*, uint64_t, void*, size_t, size_t& got) {
+    got = 0;
+    return false;
+}
 
 bool SeekFile(std::FILE* file, uint64_t offset) {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
@@ -107,6 +113,20 @@ void WidenPipeBuffer(std::FILE* stream) {
 #else
     (void)stream;
 #endif
+}
+
+bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t n, size_t& got) {
+    got = 0;
+    const int fd = fileno(file);
+    while (got < n) {
+        if (offset + got > static_cast<uint64_t>(INT64_MAX)) return false;
+        const ssize_t r = pread(fd, static_cast<char*>(buffer) + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return true;
 }
 
 bool SeekFile(std::FILE* file, uint64_t offset) {
