@@ -210,6 +210,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     inputOptions.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
     inputOptions.stream = line.stream;
     inputOptions.convert = line.convert;
+    inputOptions.decodeThreads = plan.threads;
     if (!input.Open(run.path, inputOptions, error)) {
         if (run.inFolder && input.HoldsNoAudio()) {
             outcome.skipped = true;

@@ -123,6 +123,7 @@ bool PcmInput::OpenDecoded(const std::string& name, const PcmInputOptions& optio
     DecodeOptions decode;
     decode.stream = options.stream;
     decode.convert = options.convert;
+    decode.threads = options.decodeThreads;
     bool noAudio = false;
     decoder_ = OpenAudioDecoder(*source_, std::move(consumed), name == "-" ? std::string("pipe:") : name, decode, error,
                                 &noAudio);

@@ -23,6 +23,7 @@ struct PcmInputOptions {
     PcmFormat rawFormat;
     int stream = -1;      // which audio stream, counted among the audio streams from 0; -1: the first
     bool convert = true;  // false: refuse what the engine cannot take as stored
+    unsigned decodeThreads = 1;  // for a decoder that decodes several frames at once
 };
 
 class PcmInput {
