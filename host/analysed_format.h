@@ -19,9 +19,13 @@ constexpr int32_t AnalysedRate(int64_t inputRate) { return inputRate > 0 && inpu
 // Mono and stereo as they are; more channels are mixed down to mono.
 constexpr int32_t AnalysedChannels(int64_t inputChannels) { return inputChannels == 2 ? 2 : 1; }
 
+// The rates and channel counts the engine takes.
+constexpr bool IsSupportedRate(int64_t rate) { return rate == 44100 || rate == 48000; }
+constexpr bool IsSupportedChannelCount(int64_t channels) { return channels == 1 || channels == 2; }
+
 // Whether the engine takes 16-bit input of this rate and channel count as it is.
 constexpr bool AnalysedAsItComes(int64_t rate, int64_t channels) {
-    return (rate == 44100 || rate == 48000) && (channels == 1 || channels == 2);
+    return IsSupportedRate(rate) && IsSupportedChannelCount(channels);
 }
 
 #endif

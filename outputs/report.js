@@ -21,17 +21,6 @@
     const name = className(classId);
     return name === "class " + classId ? name : name + " (class " + classId + ")";
   }
-  // h:mm:ss, whatever the length of the recording.
-  function clock(t) {
-    const whole = Math.floor(t), h = Math.floor(whole / 3600), m = Math.floor(whole / 60) % 60, s = whole % 60;
-    return h + ":" + String(m).padStart(2, "0") + ":" + String(s).padStart(2, "0");
-  }
-  function text(tag, content, cls) {
-    const e = document.createElement(tag);
-    e.textContent = content;
-    if (cls) e.className = cls;
-    return e;
-  }
   const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
   // 1, 2, 3 for the classes, 0 for any other (a result file may hold one).
   const slot = (classId) => (classId >= 1 && classId <= 3 ? classId : 0);
@@ -94,7 +83,9 @@
     "several classes, it shows the most frequent and a tick above marks the column. Beneath it, " +
     (levels ? "the audio's level (the loudest sample of every 50 ms, from " + levels.floor + " dB to full scale), then " : "") +
     "a bar per second: how confident the classifier is (0 to 1) in that second's class." +
-    (data.classNotes ? " Music spreads over all three classes." : "") +
+    (data.classNotes ? " Music spreads over all three classes. The notes beside the classes were measured " +
+      "with 'harkwave score' on labelled recordings (the table 'What the classes tend to be' in Harkwave's " +
+      "README); 'harkwave score' measures them on labels of your own." : "") +
     (levels ? "" : " " + (data.levelsNote || "No waveform."));
   canvas.dataset.waveform = levels ? "drawn" : "none";
   if (audio) {
