@@ -263,6 +263,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     inputOptions.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
     inputOptions.stream = line.stream;
     inputOptions.convert = line.convert;
+    inputOptions.decodeThreads = plan.threads;
     if (!input.Open(run.path, inputOptions, error)) {
         outcome.problem = error;
         if (run.inFolder && input.HoldsNoAudio()) {
@@ -347,6 +348,19 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         if (levels) levels->Add(buffer, got);
         return got;
     };
+    // Several workers on a file whose PCM lies as stored: each reads its own
+    // ranges. The page's audio and waveform need the PCM in order.
+    uint64_t rangeBytes = 0;
+    if (options.threads > 1 && !embedder && !levels && input.ReadsAtAnyOffset(rangeBytes)) {
+        options.rangeBytes = rangeBytes;
+        options.readAt = [&input, &cut](uint64_t offset, void* buffer, size_t n) -> size_t {
+            if (Interrupted()) {
+                cut = true;
+                return 0;
+            }
+            return input.ReadAt(offset, buffer, n);  // a file's read does not stall
+        };
+    }
     const auto start = std::chrono::steady_clock::now();
     uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -592,10 +606,21 @@ bool WritesFolderIndex(const CommandLine& line) {
 
 // index.html; a shard's task writes its own, index.shard-K-of-N.html, beside
 // the others' (whose names the run's output check keeps apart from pages).
-std::string FolderIndexPath(const CommandLine& line) {
-    if (line.shard.count == 1) return line.outputDir + "/" + kFolderIndexName;
-    return line.outputDir + "/index.shard-" + std::to_string(line.shard.index) + "-of-" +
-           std::to_string(line.shard.count) + ".html";
+std::string FolderIndexName(const Shard& shard) {
+    if (shard.count == 1) return kFolderIndexName;
+    return "index.shard-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count) + ".html";
+}
+
+std::string FolderIndexPath(const CommandLine& line) { return line.outputDir + "/" + FolderIndexName(line.shard); }
+
+// The names of every part's index, for each to link the others (up to a
+// thousand parts; past that a page of links would outweigh the index).
+IndexParts FolderIndexParts(const Shard& shard) {
+    IndexParts parts;
+    if (shard.count == 1 || shard.count > 1000) return parts;
+    for (uint64_t k = 0; k < shard.count; ++k) parts.names.push_back(FolderIndexName(Shard{k, shard.count}));
+    parts.self = static_cast<size_t>(shard.index);
+    return parts;
 }
 
 // The outputs of the run, checked before anything is read: none may replace
@@ -837,7 +862,8 @@ int Run(int argc, char** argv) {
 
     if (indexing) {
         std::string indexError;
-        if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION),
+        if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION,
+                                                               FolderIndexParts(line.shard)),
                              indexError)) {
             std::fprintf(stderr, "harkwave: cannot write %s: %s\n", TerminalSafe(FolderIndexPath(line)).c_str(),
                          TerminalSafe(indexError).c_str());
