@@ -67,6 +67,9 @@ private:
     std::unique_ptr<RecordingByteSource> recorder_;
     std::unique_ptr<WavReader> wav_;
     std::unique_ptr<AudioDecoder> decoder_;
+    std::string head_;  // the first data bytes of a WAV file, read to look at them
+    size_t headRead_ = 0;
+    uint64_t rawBytes_ = 0;  // of headerless input, read so far
     InputDescription description_;
     uint64_t expectedBytes_ = 0;
     bool holdsNoAudio_ = false;
