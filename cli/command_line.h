@@ -47,7 +47,4 @@ struct CommandLine {
 // Parses argv[1..]. On a usage error returns false and sets `error` to one line.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error);
 
-// The help text of a command (kNone: the program's).
-const char* HelpText(Command command);
-
 #endif

@@ -17,6 +17,7 @@
 
 #include "analysis/audio_analyzer.h"
 #include "cli/command_line.h"
+#include "cli/help_text.h"
 #include "outputs/embedded_audio.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
@@ -24,6 +25,7 @@
 #include "outputs/report_collection.h"
 #include "outputs/result_file_input.h"
 #include "outputs/run_writer.h"
+#include "input/audio_decoder.h"
 #include "input/pcm_input.h"
 #include "platform/platform.h"
 #include "cli/progress_bar.h"
@@ -464,7 +466,7 @@ int Run(int argc, char** argv) {
         return kExitUsage;
     }
     if (line.help) {
-        std::fputs(HelpText(line.command), stdout);
+        std::fputs(HelpText(line.command).c_str(), stdout);
         return kExitOk;
     }
     if (line.version) {
@@ -480,6 +482,7 @@ int Run(int argc, char** argv) {
         line.files.push_back(sample);
     }
     InstallInterruptHandler();
+    KeepLibraryMessages();
     const bool report = line.command == Command::kReport;
     InputList list;
     if (report) {

@@ -54,6 +54,12 @@ void Decode(const uint8_t* data, size_t size, bool seekable) {
 
 }  // namespace
 
+// The libraries' messages for every damaged input would bury the fuzzer's own.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    KeepLibraryMessages();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Decode(data, size, true);
     Decode(data, size, false);

@@ -38,6 +38,13 @@ public:
 // True when this build decodes; false when it refuses everything.
 bool DecodingAvailable();
 
+// For a program, once before decoding: the libraries print nothing, and the
+// last error they logged on a thread completes the decoder's reason there.
+// It takes over the libraries' logging for the whole process, so a library
+// or module (whose host may log through them) never calls it; there the
+// reasons come from the return values alone.
+void KeepLibraryMessages();
+
 // Opens `source` for decoding. `consumed` holds the bytes already read from a
 // source that cannot seek (they are read again first); a seekable source is
 // read from its start. `name` is the file's name (its extension helps

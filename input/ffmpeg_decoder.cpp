@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "input/audio_decoder.h"
@@ -25,8 +24,8 @@ namespace {
 // that the PCM held never depends on how long a frame the file claims.
 constexpr int kPieceFrames = 4096;
 
-// The libraries print nothing; the last error they logged on this thread
-// completes our own message.
+// In a program that keeps the libraries' messages (KeepLibraryMessages), the
+// last error they logged on this thread completes our own message.
 thread_local std::string lastLibraryError;
 
 void KeepLibraryError(void*, int level, const char* format, va_list args) {
@@ -41,11 +40,6 @@ void KeepLibraryError(void*, int level, const char* format, va_list args) {
     } catch (...) {
         // Called from C: out of memory, the message is only lost.
     }
-}
-
-void SilenceLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(KeepLibraryError); });
 }
 
 std::string ErrorText(int code) {
@@ -574,9 +568,10 @@ size_t FfmpegDecoder::Read(void* buffer, size_t n) {
 
 bool DecodingAvailable() { return true; }
 
+void KeepLibraryMessages() { av_log_set_callback(KeepLibraryError); }
+
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(ByteSource& source, std::string consumed, const std::string& name,
                                                const DecodeOptions& options, std::string& error, bool* noAudio) {
-    SilenceLibraries();
     auto decoder = std::make_unique<FfmpegDecoder>(source, std::move(consumed));
     const bool opened = decoder->Open(name, options, error);
     if (noAudio) *noAudio = !opened && decoder->HoldsNoAudio();

@@ -3,6 +3,8 @@
 
 bool DecodingAvailable() { return false; }
 
+void KeepLibraryMessages() {}
+
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(ByteSource&, std::string, const std::string&, const DecodeOptions&,
                                                std::string& error, bool* noAudio) {
     if (noAudio) *noAudio = false;  // this build cannot tell

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "host/host_units.h"
+#include "outputs/class_colours.h"
 #include "outputs/html_report_assets.h"
 #include "outputs/text_forms.h"
 
@@ -116,22 +119,42 @@ std::string ScriptSafe(const std::string& json) {
     return out;
 }
 
-void Replace(std::string& page, const std::string& mark, const std::string& text) {
-    const size_t at = page.find(mark);
-    if (at != std::string::npos) page.replace(at, mark.size(), text);
+// The page template with each @MARK@ replaced by its text, in one pass over
+// the template alone: nothing a replacement holds (an input named
+// "@DATA@.wav", a style sheet) is ever taken for a mark.
+std::string FillTemplate(const std::string& page, const std::vector<std::pair<std::string, std::string>>& marks) {
+    std::string out;
+    size_t at = 0;
+    while (at < page.size()) {
+        const size_t open = page.find('@', at);
+        if (open == std::string::npos) break;
+        const size_t close = page.find('@', open + 1);
+        if (close == std::string::npos) break;
+        const std::string mark = page.substr(open, close + 1 - open);
+        const auto filled = std::find_if(marks.begin(), marks.end(), [&mark](const auto& m) { return m.first == mark; });
+        if (filled == marks.end()) {
+            // A lone '@' (not a mark): keep it and look for a mark from the next one.
+            out.append(page, at, close - at);
+            at = close;
+            continue;
+        }
+        out.append(page, at, open - at);
+        out += filled->second;
+        at = close + 1;
+    }
+    out.append(page, at, std::string::npos);
+    return out;
 }
 
 }  // namespace
 
 std::string FormatHtmlReport(const InputResult& input, const HtmlReportOptions& options) {
-    std::string page = kHtmlReportPage;
-    // The data goes in last, so that nothing it holds is taken for a mark.
-    Replace(page, "@VERSION@", XmlText(options.version));
-    Replace(page, "@TITLE@", XmlText(input.name));
-    Replace(page, "@CSS@", kHtmlReportStyle);
-    Replace(page, "@JS@", kHtmlReportScript);
-    Replace(page, "@DATA@", ScriptSafe(PageData(input, options)));
-    return page;
+    return FillTemplate(kHtmlReportPage, {{"@VERSION@", XmlText(options.version)},
+                                          {"@TITLE@", XmlText(input.name)},
+                                          {"@COLOURS@", ClassColourStyle()},
+                                          {"@CSS@", kHtmlReportStyle},
+                                          {"@JS@", kHtmlReportScript},
+                                          {"@DATA@", ScriptSafe(PageData(input, options))}});
 }
 
 std::string RelativeFileUrl(const std::string& pagePath, const std::string& targetPath) {

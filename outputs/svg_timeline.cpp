@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "outputs/class_colours.h"
 #include "outputs/clock_time.h"
 #include "outputs/report_rows.h"
 #include "outputs/text_forms.h"
@@ -16,16 +17,6 @@ constexpr double kBandHeight = 40.0;
 constexpr double kBarsTop = 120.0;
 constexpr double kBarsHeight = 100.0;
 constexpr double kAxisY = kBarsTop + kBarsHeight;
-
-const char* ClassColour(int32_t classId) {
-    switch (classId) {
-        case 1: return "#1f77b4";
-        case 2: return "#ff7f0e";
-        case 3: return "#2ca02c";
-        default: return "#7f7f7f";
-    }
-}
-
 
 // pattern converts doubles only (%f); every value is passed as a double.
 template <typename... Values>

@@ -71,6 +71,27 @@ TEST(HtmlReport, NamesCannotBreakOutOfThePage) {
     EXPECT_EQ(page.find("<title></script>"), std::string::npos);
 }
 
+TEST(HtmlReport, MarksInANameStayText) {
+    // Each name spells one of the page's fill-in marks; none may be filled.
+    for (const char* name : {"@DATA@.wav", "@CSS@.wav", "@JS@ @TITLE@.wav", "a@b@VERSION@.wav"}) {
+        InputResult input = MakeInput(4, 2);
+        input.name = name;
+        HtmlReportOptions options;
+        options.version = "9.9";
+        const std::string page = FormatHtmlReport(input, options);
+        EXPECT_EQ(page.find("<title>" + std::string(name) + " \xc2\xb7 harkwave</title>"), page.find("<title>"))
+            << name;
+        const std::string data = DataBlock(page);
+        EXPECT_EQ(data.rfind("{\"name\":\"" + std::string(name) + "\",", 0), 0u) << name << ": " << data.substr(0, 60);
+        EXPECT_NE(data.find("\"classId\":[1,1,2,2]"), std::string::npos) << name;
+        // The style sheet and the script each stand once, in their own elements.
+        const std::string style = "color-scheme: light dark";
+        EXPECT_EQ(page.find(style), page.rfind(style)) << name;
+        EXPECT_LT(page.find("<style>"), page.find(style)) << name;
+        EXPECT_NE(page.find("<meta name=\"generator\" content=\"harkwave 9.9\">"), std::string::npos) << name;
+    }
+}
+
 TEST(HtmlReport, NumbersReadBackExactly) {
     const InputResult input = MakeInput(5, 2);
     const std::string data = DataBlock(FormatHtmlReport(input, HtmlReportOptions()));
