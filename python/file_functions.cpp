@@ -26,6 +26,7 @@
 #include "results/result_file_writer.h"
 #include "platform/safe_file.h"
 #include "host/stream_analysis.h"
+#include "host/thread_count.h"
 
 namespace py = pybind11;
 
@@ -75,9 +76,6 @@ struct FileOutcome {
 };
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
-
-// As many threads as the command line uses by itself.
-constexpr unsigned kMaxAutoThreads = 16;
 
 std::vector<harkwave_call> CallsOf(const std::vector<ReportedSecond>& reported) {
     std::vector<harkwave_call> calls(reported.size());
@@ -133,7 +131,7 @@ FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options,
         copied = std::max(copied, n);
     };
     StreamAnalysisOptions streamOptions;
-    streamOptions.threads = threads == 0 ? std::min(UsableCpuCount(), kMaxAutoThreads) : threads;
+    streamOptions.threads = AnalysingThreads(threads, UsableCpuCount());
     streamOptions.keepFeatures = true;
     streamOptions.secondsReady = [&](CAudioAnalyzer& a) {
         copyNewSeconds(a);
@@ -328,7 +326,9 @@ path: a file name ("-" for standard input). smooth: smooth the classes before
 they are stored (--smooth). raw: (sample_rate, channels) for headerless
 16-bit PCM. stream: which audio stream (from 0). convert: False refuses what
 the engine cannot take as stored. threads: analysing threads for this file
-(0: as many as the command line takes); the results are the same. Raises
+(0: one per CPU this process may use, at most 16, as the command line takes
+for one input; a larger count is capped to those CPUs); the results are the
+same. Raises
 harkwave.Error with the command line's message when the file cannot be
 analysed. Releases the GIL; signal handlers run between blocks, so Ctrl-C
 stops a long file.)");
