@@ -12,10 +12,13 @@ include(GoogleTest)
 set(HARKWAVE_CONFORMANCE_DIR ${CMAKE_SOURCE_DIR}/tests/conformance)
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
-  # A new Wine prefix takes longer to start than any test should; make it once.
-  add_test(NAME wine-prefix
-           COMMAND sh -c "'${CMAKE_BINARY_DIR}/wine-run' wineboot -i && WINEPREFIX='${HARKWAVE_WINEPREFIX}' wineserver -w")
+  # A new Wine prefix takes longer to start than any test should; make it
+  # once, and start its services once, before the tests that need them (the
+  # fixture wine); end them, by this prefix alone, after the last.
+  add_test(NAME wine-prefix COMMAND ${CMAKE_BINARY_DIR}/wine-services start)
   set_tests_properties(wine-prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
+  add_test(NAME wine-services-stop COMMAND ${CMAKE_BINARY_DIR}/wine-services stop)
+  set_tests_properties(wine-services-stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endif()
 
 # harkwave_gtest(<name> SOURCES <files...> LIBRARIES <targets...>)

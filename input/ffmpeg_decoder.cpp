@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "input/audio_decoder.h"
+#include "input/ffmpeg_resampler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 namespace {
@@ -56,9 +55,6 @@ struct FormatCloser {
 struct CodecFreer {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
-struct ResamplerFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
 struct PacketFreer {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
@@ -70,13 +66,6 @@ struct IoFreer {
         av_freep(&io->buffer);
         avio_context_free(&io);
     }
-};
-struct LayoutHolder {
-    AVChannelLayout layout{};
-    LayoutHolder() = default;
-    LayoutHolder(const LayoutHolder&) = delete;
-    LayoutHolder& operator=(const LayoutHolder&) = delete;
-    ~LayoutHolder() { av_channel_layout_uninit(&layout); }
 };
 
 // The bytes the libraries read: first those already consumed from a stream,
@@ -193,7 +182,7 @@ private:
     std::unique_ptr<AVIOContext, IoFreer> io_;
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
     std::unique_ptr<AVCodecContext, CodecFreer> codec_;
-    std::unique_ptr<SwrContext, ResamplerFreer> resampler_;
+    Resampler resampler_;
     std::unique_ptr<AVPacket, PacketFreer> packet_;
     std::unique_ptr<AVFrame, FrameFreer> frame_;
     int stream_ = -1;
@@ -378,13 +367,7 @@ bool FfmpegDecoder::Configure(const AVFrame& first, const DecodeOptions& options
                     kAcceptedFormats + "), and --no-convert is given";
             return false;
         }
-        LayoutHolder outLayout;
-        av_channel_layout_default(&outLayout.layout, description_.analysed.channels);
-        SwrContext* resampler = nullptr;
-        int r = swr_alloc_set_opts2(&resampler, &outLayout.layout, AV_SAMPLE_FMT_S16, description_.analysed.sampleRate,
-                                    &inLayout.layout, inFormat_, inRate_, 0, nullptr);
-        resampler_.reset(resampler);
-        if (r >= 0) r = swr_init(resampler);
+        int r = OpenResampler(resampler_, inLayout.layout, inFormat_, inRate_, description_.analysed);
         if (r < 0) {
             error = "cannot convert its audio: " + ErrorText(r);
             return false;
@@ -472,18 +455,9 @@ bool FfmpegDecoder::ConvertPiece() {
         std::vector<const uint8_t*> planes(planar ? static_cast<size_t>(inChannels_) : 1);
         for (size_t p = 0; p < planes.size(); ++p)
             planes[p] = frame_->extended_data[p] + static_cast<size_t>(heldOffset_) * step;
-        const int room = swr_get_out_samples(resampler_.get(), samples);
-        if (room < 0) {
-            Stop("cannot convert: " + ErrorText(room));
-            ok = false;
-        } else {
-            pending_.resize(start + static_cast<size_t>(room) * frameBytes_);
-            uint8_t* out = pending_.data() + start;
-            const int got = swr_convert(resampler_.get(), &out, room, planes.data(), samples);
-            if (got < 0) Stop("cannot convert: " + ErrorText(got));
-            ok = got >= 0;
-            pending_.resize(start + static_cast<size_t>(std::max(got, 0)) * frameBytes_);
-        }
+        const int got = Resample(resampler_.get(), planes.data(), samples, description_.analysed, pending_);
+        if (got < 0) Stop("cannot convert: " + ErrorText(got));
+        ok = got >= 0;
     } else {
         pending_.resize(start + static_cast<size_t>(samples) * frameBytes_);
         CopyPiece(heldOffset_, samples, pending_.data() + start);
@@ -498,18 +472,11 @@ bool FfmpegDecoder::ConvertPiece() {
 
 bool FfmpegDecoder::Flush() {
     if (!resampler_) return false;
-    int room = swr_get_out_samples(resampler_.get(), 0);
-    if (room <= 0) return false;
     if (pendingRead_ == pending_.size()) {
         pending_.clear();
         pendingRead_ = 0;
     }
-    const size_t start = pending_.size();
-    pending_.resize(start + static_cast<size_t>(room) * frameBytes_);
-    uint8_t* out = pending_.data() + start;
-    int got = swr_convert(resampler_.get(), &out, room, nullptr, 0);
-    pending_.resize(start + static_cast<size_t>(got > 0 ? got : 0) * frameBytes_);
-    return got > 0;
+    return Resample<uint8_t>(resampler_.get(), nullptr, 0, description_.analysed, pending_) > 0;
 }
 
 // Decodes until there is PCM to hand out; false at the end.

@@ -31,7 +31,8 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
     } else {
         file_ = std::fopen(name.c_str(), "rb");
         if (!file_) {
-            error = std::string("cannot open: ") + std::strerror(errno);
+            openErrno_ = errno;
+            error = std::string("cannot open: ") + std::strerror(openErrno_);
             return false;
         }
         ownsFile_ = true;

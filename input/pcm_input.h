@@ -39,6 +39,9 @@ public:
     // After a failed Open: the input could be read but holds no audio at all
     // (a picture, a text): a folder's run skips such files.
     bool HoldsNoAudio() const { return holdsNoAudio_; }
+    // After a failed Open: the system's error (errno) when the file could not
+    // be opened at all, else 0.
+    int OpenErrno() const { return openErrno_; }
 
     // What the engine gets: 16-bit interleaved PCM in this format.
     const PcmFormat& Format() const { return description_.analysed; }
@@ -73,6 +76,7 @@ private:
     InputDescription description_;
     uint64_t expectedBytes_ = 0;
     bool holdsNoAudio_ = false;
+    int openErrno_ = 0;
 };
 
 #endif

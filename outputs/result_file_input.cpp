@@ -32,7 +32,8 @@ std::string Count(int64_t n, const char* one, const char* many) {
 }  // namespace
 
 bool ReadResultInput(const std::string& path, std::vector<Segment>& store, std::vector<std::string>& warnings,
-                     std::string& error) {
+                     std::string& error, int* openErrno) {
+    if (openErrno) *openErrno = 0;
     store.clear();
     warnings.clear();
     if (path != "-" && IsFolder(path)) {
@@ -42,7 +43,9 @@ bool ReadResultInput(const std::string& path, std::vector<Segment>& store, std::
     if (path == "-") SetBinaryMode(stdin);
     std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (!file) {
-        error = std::string("cannot open the result file: ") + std::strerror(errno);
+        const int code = errno;
+        if (openErrno) *openErrno = code;
+        error = std::string("cannot open the result file: ") + std::strerror(code);
         return false;
     }
     int readErrno = 0;

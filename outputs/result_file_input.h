@@ -11,8 +11,10 @@
 #include "harkwave/segment.h"
 
 // False with the reason in `error` when `path` cannot be a result file; else
-// the store it describes and the warnings (possibly none).
+// the store it describes and the warnings (possibly none). `openErrno`, when
+// given, receives the system's error (errno) when the file could not be
+// opened at all, else 0.
 bool ReadResultInput(const std::string& path, std::vector<Segment>& store, std::vector<std::string>& warnings,
-                     std::string& error);
+                     std::string& error, int* openErrno = nullptr);
 
 #endif

@@ -6,6 +6,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 
 #include "python/bindings.h"
 #include "python/numpy_records.h"
+#include "python/sample_feed.h"
 
 namespace py = pybind11;
 
@@ -20,25 +23,28 @@ namespace {
 
 class PyAnalyzer {
 public:
-    PyAnalyzer(int32_t sampleRate, int32_t channels)
-        : analyzer_(sampleRate, channels), sampleRate_(sampleRate), channels_(channels) {}
+    PyAnalyzer(int64_t sampleRate, int64_t channels) : feed_(sampleRate, channels) {}
 
-    int32_t SampleRate() const { return sampleRate_; }
-    int32_t Channels() const { return channels_; }
+    int64_t SampleRate() const { return feed_.SampleRate(); }
+    int64_t Channels() const { return feed_.Channels(); }
+    std::pair<int32_t, int32_t> Analysed() const { return {feed_.Analysed().sampleRate, feed_.Analysed().channels}; }
 
-    // Runs body(analyzer) without the GIL, one thread at a time.
+    // Runs body(feed) without the GIL, one thread at a time.
     template <typename Body>
-    auto Locked(Body&& body) {
+    auto LockedFeed(Body&& body) {
         py::gil_scoped_release release;
         std::lock_guard<std::mutex> lock(mutex_);
-        return body(analyzer_);
+        return body(feed_);
+    }
+    // Runs body(analyzer) so.
+    template <typename Body>
+    auto Locked(Body&& body) {
+        return LockedFeed([&](SampleFeed& feed) { return body(feed.Analyzer()); });
     }
 
 private:
-    LibraryAnalyzer analyzer_;
+    SampleFeed feed_;
     std::mutex mutex_;
-    int32_t sampleRate_;
-    int32_t channels_;
 };
 
 // A contiguous buffer of a bytes-like object, held while the GIL is released
@@ -62,13 +68,64 @@ private:
     bool held_ = false;
 };
 
-py::array Process(PyAnalyzer& self, const py::object& samples) {
+// The sample type of a numpy array the module takes.
+bool ArrayLayout(const py::dtype& type, SampleLayout& layout, const char*& order) {
+    if (type.kind() == 'i' && type.itemsize() == 2) {
+        layout = SampleLayout::kInt16;
+        order = "=i2";
+    } else if (type.kind() == 'f' && type.itemsize() == 4) {
+        layout = SampleLayout::kFloat32;
+        order = "=f4";
+    } else if (type.kind() == 'f' && type.itemsize() == 8) {
+        layout = SampleLayout::kFloat64;
+        order = "=f8";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const char* LayoutName(SampleLayout layout) {
+    switch (layout) {
+        case SampleLayout::kInt16: return "int16";
+        case SampleLayout::kFloat32:
+        case SampleLayout::kFloat32Planar: return "float32";
+        case SampleLayout::kFloat64: return "float64";
+    }
+    return "int16";
+}
+
+// Runs feed(f) and takes the seconds it completed; a block of another sample
+// type than the stream's is refused before anything is fed.
+template <typename Feed>
+py::array FeedAndTake(PyAnalyzer& self, SampleLayout layout, Feed&& feed) {
     std::vector<harkwave_second> seconds;
+    bool refused = false;
+    SampleLayout streamLayout = layout;
+    self.LockedFeed([&](SampleFeed& f) {
+        if (!f.Takes(layout)) {
+            refused = true;
+            streamLayout = f.Layout();
+            return;
+        }
+        feed(f);
+        f.Analyzer().TakeSeconds(seconds);
+    });
+    if (refused)
+        throw py::type_error(std::string("this stream's samples are ") + LayoutName(streamLayout) + ", not " +
+                             LayoutName(layout) + " (reset() starts a stream of another type)");
+    return RecordArray(seconds);
+}
+
+py::array Process(PyAnalyzer& self, const py::object& samples) {
     if (py::isinstance<py::array>(samples)) {
         py::array array = py::reinterpret_borrow<py::array>(samples);
         const py::dtype type = array.dtype();
-        if (type.kind() != 'i' || type.itemsize() != 2)
-            throw py::type_error("samples must be int16, not " + py::str(py::object(type)).cast<std::string>());
+        SampleLayout layout = SampleLayout::kInt16;
+        const char* order = nullptr;
+        if (!ArrayLayout(type, layout, order))
+            throw py::type_error("samples must be int16, float32 or float64, not " +
+                                 py::str(py::object(type)).cast<std::string>());
         if (array.ndim() == 2) {
             if (array.shape(1) != self.Channels())
                 throw py::value_error("a 2-D array is frames x channels: " + std::to_string(array.shape(1)) +
@@ -77,23 +134,26 @@ py::array Process(PyAnalyzer& self, const py::object& samples) {
             throw py::value_error("samples must be 1-D (interleaved) or 2-D (frames x channels)");
         }
         // Interleaved in the machine's byte order, as the library takes samples.
-        py::array contiguous = py::module_::import("numpy").attr("ascontiguousarray")(array, "=i2");
-        const int16_t* data = static_cast<const int16_t*>(contiguous.data());
+        py::array contiguous = py::module_::import("numpy").attr("ascontiguousarray")(array, order);
+        const void* data = contiguous.data();
         const size_t count = static_cast<size_t>(contiguous.size());
-        self.Locked([&](LibraryAnalyzer& a) {
-            a.ProcessSamples(data, count);
-            a.TakeSeconds(seconds);
-        });
-    } else if (PyObject_CheckBuffer(samples.ptr())) {
-        ByteView bytes(samples);
-        self.Locked([&](LibraryAnalyzer& a) {
-            a.ProcessBytes(bytes.data(), bytes.size());
-            a.TakeSeconds(seconds);
-        });
-    } else {
-        throw py::type_error("samples must be a numpy int16 array or bytes-like 16-bit little-endian PCM");
+        return FeedAndTake(self, layout, [&](SampleFeed& f) { f.Feed(layout, data, count); });
     }
-    return RecordArray(seconds);
+    if (PyObject_CheckBuffer(samples.ptr())) {
+        ByteView bytes(samples);
+        return FeedAndTake(self, SampleLayout::kInt16,
+                           [&](SampleFeed& f) { f.FeedBytes(bytes.data(), bytes.size()); });
+    }
+    throw py::type_error("samples must be a numpy int16, float32 or float64 array, or bytes-like 16-bit "
+                         "little-endian PCM");
+}
+
+// Why a file the library could not open cannot be opened: errno, or 0.
+int OpenErrno(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return errno;
+    std::fclose(file);
+    return 0;
 }
 
 int CommitStatus(PyAnalyzer& self) {
@@ -148,23 +208,47 @@ runEnd, runLength, confidence).)")
                    std::to_string(s.records.size()) + " records)";
         });
 
-    py::class_<PyAnalyzer>(m, "Analyzer", R"(The analysis engine for one stream of 16-bit PCM.
+    py::class_<PyAnalyzer>(m, "Analyzer", R"(The analysis engine for one stream of samples.
 
-Analyzer(sample_rate, channels): 44100 or 48000 samples per second, 1 or 2
-channels (only the first is analysed). Feed it with process(); each call
-returns the seconds it completed. A stretch is stored with set_time_range()
-and commit(), and the store is reported with report(). Not bound to a
-thread; calls from several threads take turns.)")
-        .def(py::init<int32_t, int32_t>(), py::arg("sample_rate"), py::arg("channels"))
-        .def_property_readonly("sample_rate", &PyAnalyzer::SampleRate, "Samples per second: 44100 or 48000.")
-        .def_property_readonly("channels", &PyAnalyzer::Channels, "Channels per input frame: 1 or 2.")
+Analyzer(sample_rate, channels): any rate and channel count. 16-bit samples
+at 44100 or 48000 Hz with 1 or 2 channels are analysed as they are (only the
+first channel); anything else is converted exactly as `harkwave analyze`
+converts a file of the same samples: to 44100 Hz for multiples of 11025, else
+48000 Hz, mono for more than two channels. Feed it with process(); each call
+returns the seconds it completed; flush() at the end of a converted stream.
+A stretch is stored with set_time_range() and commit(), and the store is
+reported with report(). Not bound to a thread; calls from several threads
+take turns.)")
+        .def(py::init<int64_t, int64_t>(), py::arg("sample_rate"), py::arg("channels"))
+        .def_property_readonly("sample_rate", &PyAnalyzer::SampleRate, "Samples per second of the input.")
+        .def_property_readonly("channels", &PyAnalyzer::Channels, "Channels per input frame.")
+        .def_property_readonly("analysed_format", &PyAnalyzer::Analysed,
+                               "(sample rate, channels) of the 16-bit PCM the engine analyses.")
         .def("process", &Process, py::arg("samples"),
              R"(Analyses a block and returns the seconds it completed (SECOND_DTYPE array).
 
-samples: a numpy int16 array, 1-D interleaved or 2-D frames x channels, or
-bytes-like 16-bit little-endian interleaved PCM. Any length: what does not
-complete a frame waits for the next block, and the results do not depend on
-how a stream is cut.)")
+samples: a numpy array, 1-D interleaved or 2-D frames x channels, of int16,
+or of float32 or float64 full scale at -1 and 1 (converted to 16-bit as the
+command line converts a float WAV: rounded to the nearest, clipped); or
+bytes-like 16-bit little-endian interleaved PCM. The first block after
+creation or reset() fixes the stream's sample type. Any length (whole
+frames when converting): what does not complete a frame waits for the next
+block, and the results do not depend on how a stream is cut.)")
+        .def(
+            "flush",
+            [](PyAnalyzer& self) {
+                std::vector<harkwave_second> seconds;
+                self.LockedFeed([&](SampleFeed& f) {
+                    f.Flush();
+                    f.Analyzer().TakeSeconds(seconds);
+                });
+                return RecordArray(seconds);
+            },
+            R"(Ends a converted stream: what the resampler still holds is analysed, as the
+command line does at the end of a file, and the seconds that completed are
+returned (SECOND_DTYPE). Nothing is held for 16-bit input at 44100 or 48000
+Hz with 1 or 2 channels. The next block starts a new stream of the
+conversion.)")
         .def(
             "forget_seconds",
             [](PyAnalyzer& self) {
@@ -209,8 +293,9 @@ labelled, and a copy stored. False when refused: a segment with this start
 second is stored already, or the range is longer than MAX_SEGMENT_SECONDS.)")
         .def(
             "reset",
-            [](PyAnalyzer& self) { self.Locked([](LibraryAnalyzer& a) { CheckStatus(harkwave_analyzer_reset(a.get())); }); },
-            "Starts a new stretch: drops the seconds, the second in progress and carried input; keeps the store.")
+            [](PyAnalyzer& self) { self.LockedFeed([](SampleFeed& f) { f.Reset(); }); },
+            "Starts a new stretch: drops the seconds, the second in progress and carried input (also what\n"
+            "the conversion holds) and lets the next block choose the sample type; keeps the store.")
         .def(
             "smooth",
             [](PyAnalyzer& self) { self.Locked([](LibraryAnalyzer& a) { CheckStatus(harkwave_analyzer_smooth(a.get())); }); },
@@ -235,7 +320,7 @@ second is stored already, or the range is longer than MAX_SEGMENT_SECONDS.)")
             [](PyAnalyzer& self, const py::object& path) {
                 const std::string name = PathArgument(path);
                 if (!self.Locked([&](LibraryAnalyzer& a) { return a.LoadResultFile(name); }))
-                    throw HarkwaveError(name + ": cannot open the result file");
+                    throw HarkwaveError(name + ": cannot open the result file", OpenErrno(name));
             },
             py::arg("path"), "Replaces the store with a result file's segments.")
         .def(

@@ -109,7 +109,7 @@ FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options,
     FileOutcome outcome;
     PcmInput input;
     std::string error;
-    if (!input.Open(path, options, error)) throw HarkwaveError(name + ": " + error);
+    if (!input.Open(path, options, error)) throw HarkwaveError(name + ": " + error, input.OpenErrno());
     if (!input.HeaderWarning().empty()) outcome.warnings.push_back(input.HeaderWarning());
     outcome.description = input.Description();
     const PcmFormat format = input.Format();
@@ -236,7 +236,9 @@ PyResultFile LoadResult(const py::object& pathObject) {
         py::gil_scoped_release release;
         std::vector<Segment> store;
         std::string error;
-        if (!ReadResultInput(path, store, warnings, error)) throw HarkwaveError(DisplayName(path) + ": " + error);
+        int openErrno = 0;
+        if (!ReadResultInput(path, store, warnings, error, &openErrno))
+            throw HarkwaveError(DisplayName(path) + ": " + error, openErrno);
         CollectedReport report = CollectReport(store);
         calls = CallsOf(report.calls);
         runs = RunsOfReport(report.calls, report.records);

@@ -13,10 +13,17 @@
 
 #include "harkwave/analysis.h"
 
-// Raised as harkwave.Error.
+// Raised as harkwave.Error; as harkwave.MissingFileError (also a
+// FileNotFoundError) or harkwave.PermissionDeniedError (also a
+// PermissionError) when the system's error says so.
 class HarkwaveError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit HarkwaveError(const std::string& message, int systemError = 0)
+        : std::runtime_error(message), systemError_(systemError) {}
+    int SystemError() const { return systemError_; }  // errno, or 0
+
+private:
+    int systemError_;
 };
 
 // A stored segment, copied out.

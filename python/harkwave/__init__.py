@@ -6,8 +6,16 @@ The engine of the ``harkwave`` command line, bit for bit:
   ``Analysis``: ``seconds`` (the columns of ``harkwave features``), ``calls``
   (the report), ``segments`` (runs of one class), ``store`` and ``format``.
 - ``Analyzer(sample_rate, channels)`` analyses a stream block by block:
-  ``process(samples)`` returns the seconds each block completed.
+  ``process(samples)`` returns the seconds each block completed. Any rate
+  and channel count, int16 or float32/float64 arrays: what the engine does
+  not take as it is is converted as the command line converts a file of the
+  same samples (``flush()`` at the end of such a stream).
 - ``load_result_file(path)`` / ``save_result_file(path, store)``.
+
+A file that does not exist raises ``MissingFileError`` (a
+``FileNotFoundError``), one that may not be read ``PermissionDeniedError`` (a
+``PermissionError``); both are ``harkwave.Error``, as is every other file
+that cannot be analysed. Bad arguments raise ``ValueError`` or ``TypeError``.
 
 Analysis runs without the GIL: threads analyse files in parallel.
 """
@@ -23,6 +31,8 @@ from ._harkwave import (
     Analyzer,
     Error,
     InputFormat,
+    MissingFileError,
+    PermissionDeniedError,
     ResultFile,
     Segment,
     __version__,
@@ -42,6 +52,8 @@ __all__ = [
     "Analyzer",
     "Error",
     "InputFormat",
+    "MissingFileError",
+    "PermissionDeniedError",
     "ResultFile",
     "Segment",
     "__version__",

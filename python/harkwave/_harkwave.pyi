@@ -7,7 +7,7 @@ import numpy as np
 import numpy.typing as npt
 
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
-_Samples = Union[npt.NDArray[np.int16], bytes, bytearray, memoryview]
+_Samples = Union[npt.NDArray[np.int16], npt.NDArray[np.float32], npt.NDArray[np.float64], bytes, bytearray, memoryview]
 
 SECOND_DTYPE: np.dtype
 """second (int64), meanZeroCrossings, meanThresholdCrossings, meanPeriodicity,
@@ -27,6 +27,12 @@ __version__: str
 class Error(Exception):
     """A file that cannot be analysed, read or written; the message is the command line's."""
 
+class MissingFileError(Error, FileNotFoundError):
+    """A file that does not exist: a harkwave.Error and a FileNotFoundError."""
+
+class PermissionDeniedError(Error, PermissionError):
+    """A file the user may not read or write: a harkwave.Error and a PermissionError."""
+
 class Segment:
     """A stored segment: seconds start_second to stop_second (exclusive) and its records."""
 
@@ -40,15 +46,23 @@ class Segment:
         """RECORD_DTYPE array."""
 
 class Analyzer:
-    """The engine for one stream: 44100 or 48000 Hz, 1 or 2 channels."""
+    """The engine for one stream of any rate and channel count; what the engine
+    does not take as it is (16-bit, 44100 or 48000 Hz, 1 or 2 channels) is
+    converted as `harkwave analyze` converts a file of the same samples."""
 
     def __init__(self, sample_rate: int, channels: int) -> None: ...
     @property
     def sample_rate(self) -> int: ...
     @property
     def channels(self) -> int: ...
+    @property
+    def analysed_format(self) -> Tuple[int, int]:
+        """(sample rate, channels) of the 16-bit PCM the engine analyses."""
     def process(self, samples: _Samples) -> np.ndarray:
-        """Analyses a block; returns the seconds it completed (SECOND_DTYPE)."""
+        """Analyses a block (int16, or float32/float64 full scale at -1 and 1);
+        returns the seconds it completed (SECOND_DTYPE)."""
+    def flush(self) -> np.ndarray:
+        """Ends a converted stream; returns the seconds what the resampler held completed."""
     def forget_seconds(self) -> None:
         """Drops the seconds process() returned, for endless streams; numbering goes on."""
     @property

@@ -44,6 +44,23 @@ def read_csv(path):
     return lines[0].split(","), [line.split(",") for line in lines[1:]]
 
 
+def check_seconds_equal_features_text(seconds, text):
+    """The seconds equal, bit for bit, the CSV that `harkwave features` printed."""
+    lines = text.splitlines()
+    names = lines[0].split(",")
+    rows = [line.split(",") for line in lines[1:]]
+    assert list(seconds.dtype.names) == names
+    assert len(seconds) == len(rows)
+    for i, name in enumerate(names):
+        column = [row[i] for row in rows]
+        if name in ("second", "classId"):
+            assert seconds[name].tolist() == [int(v) for v in column], name
+        else:
+            # float() of a %.17g text is the exact double: equal means equal bits.
+            expected = np.array([float(v) for v in column])
+            assert np.array_equal(seconds[name].view(np.uint64), expected.view(np.uint64)), name
+
+
 @pytest.fixture(scope="session")
 def cli():
     path = os.environ.get("HARKWAVE_CLI", str(ROOT / "build" / "cli" / "harkwave"))

@@ -103,7 +103,7 @@ def test_the_second_channel_changes_nothing(music):
 
 
 @pytest.mark.parametrize(
-    "rate, channels", [(22050, 1), (96000, 2), (44100, 0), (48000, 3), (-44100, 1)])
+    "rate, channels", [(0, 1), (2**40, 1), (44100, 0), (48000, 65), (-44100, 1)])
 def test_formats_the_engine_does_not_take(rate, channels):
     with pytest.raises(ValueError, match="unsupported format"):
         harkwave.Analyzer(rate, channels)
@@ -112,14 +112,14 @@ def test_formats_the_engine_does_not_take(rate, channels):
 @pytest.mark.parametrize(
     "samples, error",
     [
-        (np.zeros(10, dtype=np.float32), TypeError),
+        (np.zeros(10, dtype=np.float16), TypeError),
         (np.zeros(10, dtype=np.int32), TypeError),
         (np.zeros((10, 3), dtype=np.int16), ValueError),
         (np.zeros((2, 5, 2), dtype=np.int16), ValueError),
         ([1, 2, 3], TypeError),
         ("text", TypeError),
     ],
-    ids=["float32", "int32", "three columns", "3-D", "list", "str"])
+    ids=["float16", "int32", "three columns", "3-D", "list", "str"])
 def test_samples_of_another_kind_are_refused(samples, error):
     analyzer = harkwave.Analyzer(48000, 2)
     with pytest.raises(error):

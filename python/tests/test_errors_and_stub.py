@@ -2,7 +2,11 @@
 the type stub describes exactly what the module has."""
 
 import ast
+import errno
+import os
+import pwd
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -113,6 +117,12 @@ def test_an_analyzer_saves_and_loads_its_store(tmp_path):
     assert segment != harkwave.Segment(0, 1, [(1, 0, 1, 1, 0.25)]) and segment != "text"
 
 
+def builtin_base(cls):
+    """The nearest built-in class a class of the module derives from (object,
+    Exception, FileNotFoundError, ...): what it inherits is not ours to list."""
+    return next(base for base in cls.__mro__ if base.__module__ == "builtins")
+
+
 def stub_members():
     tree = ast.parse(STUB.read_text())
     members = {}
@@ -135,7 +145,7 @@ def test_the_stub_names_everything_the_module_has():
         if methods is None:
             continue
         cls = getattr(harkwave, name)
-        inherited = set(dir(Exception if issubclass(cls, Exception) else object))
+        inherited = set(dir(builtin_base(cls)))
         runtime = {m for m in dir(cls) if not m.startswith("_") and m not in inherited}
         assert methods == runtime, name
 
@@ -147,7 +157,51 @@ def test_every_public_name_is_documented():
             continue
         assert value.__doc__ and value.__doc__.strip(), name
         if isinstance(value, type):
-            inherited = set(dir(Exception if issubclass(value, Exception) else object))
+            inherited = set(dir(builtin_base(value)))
             for member in dir(value):
                 if not member.startswith("_") and member not in inherited:
                     assert getattr(value, member).__doc__, f"{name}.{member}"
+
+
+def run_as_a_user_who_may_not_read(code):
+    """Runs Python code in a process that may not read files made mode 000:
+    this one when it is not root, else one as the user nobody."""
+    if os.geteuid() != 0:
+        exec(code, {"harkwave": harkwave, "pytest": pytest})
+        return
+    nobody = pwd.getpwnam("nobody")
+    env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1", PYTHONPATH=str(Path(harkwave.__file__).resolve().parents[1]))
+    run = subprocess.run([sys.executable, "-c", "import harkwave, pytest\n" + code], env=env, capture_output=True,
+                         text=True, user=nobody.pw_uid, group=nobody.pw_gid, cwd="/")
+    assert run.returncode == 0, run.stderr
+
+
+def test_missing_and_unreadable_files_raise_the_standard_errors(tmp_path, cli):
+    missing = tmp_path / "missing.wav"
+    for call, args in ((harkwave.analyze, ["analyze"]), (harkwave.load_result_file, ["report"]),
+                       (harkwave.Analyzer(44100, 1).load_result_file, None)):
+        with pytest.raises(FileNotFoundError) as raised:
+            call(missing)
+        assert isinstance(raised.value, harkwave.MissingFileError) and isinstance(raised.value, harkwave.Error)
+        assert raised.value.errno == errno.ENOENT
+        if args:
+            assert str(raised.value) == cli_message(cli, *args, str(missing))
+    locked = tmp_path / "locked.wav"
+    locked.write_bytes(b"RIFF")
+    locked.chmod(0)
+    tmp_path.chmod(0o755)
+    run_as_a_user_who_may_not_read(f"""
+for call in (harkwave.analyze, harkwave.load_result_file, harkwave.Analyzer(48000, 2).load_result_file):
+    with pytest.raises(PermissionError) as raised:
+        call({str(locked)!r})
+    assert isinstance(raised.value, harkwave.PermissionDeniedError), type(raised.value)
+    assert isinstance(raised.value, harkwave.Error)
+assert str(pytest.raises(PermissionError, harkwave.analyze, {str(locked)!r}).value) == (
+    {str(locked)!r} + ": cannot open: Permission denied")
+""")
+    # Other failures stay plain harkwave.Error, neither of the two.
+    text = tmp_path / "notes.txt"
+    text.write_text("not audio\n" * 10)
+    with pytest.raises(harkwave.Error) as raised:
+        harkwave.analyze(text)
+    assert not isinstance(raised.value, OSError)

@@ -25,7 +25,7 @@ PARTS = [
     "results", "analysis", "host",
     "input",
     "outputs",
-    "capi", "python", "cli", "gstreamer",
+    "capi", "vamp", "python", "cli", "gstreamer",
     "windows/idl", "windows/framework", "windows/filter", "windows/harkwave-host",
 ]
 CORE = {"results", "analysis", "host"}
