@@ -103,7 +103,7 @@ def test_the_second_channel_changes_nothing(music):
 
 
 @pytest.mark.parametrize(
-    "rate, channels", [(0, 1), (2**40, 1), (44100, 0), (48000, 65), (-44100, 1)])
+    "rate, channels", [(0, 1), (2**40, 1), (44100, 0), (48000, 65), (-44100, 1), (1, 1), (999, 2), (768001, 1)])
 def test_formats_the_engine_does_not_take(rate, channels):
     with pytest.raises(ValueError, match="unsupported format"):
         harkwave.Analyzer(rate, channels)
