@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
 #include "capi/second_record.h"
 #include "host/host_units.h"
 #include "results/commit_segment.h"
+#include "results/result_file_reader.h"
+#include "results/result_file_warnings.h"
 #include "results/result_file_writer.h"
 #include "results/result_receiver.h"
 #include "platform/safe_file.h"
@@ -39,6 +43,7 @@ struct harkwave_analyzer {
     uint64_t bytesFed = 0;     // since creation or the last reset
     int64_t firstSecond = 0;   // index of the per-second list's first entry
     size_t taken = 0;          // entries of the per-second list already taken
+    std::string loadNotes;     // of the last result file loaded, one line each
 };
 
 namespace {
@@ -342,9 +347,31 @@ int HARKWAVE_CALL harkwave_analyzer_load_result_file(harkwave_analyzer* analyzer
         std::FILE* probe = std::fopen(path, "rb");
         const bool readable = probe != nullptr;
         if (probe) std::fclose(probe);
-        analyzer->engine.LoadResultFile(path);
+        analyzer->loadNotes.clear();
+        std::vector<Segment> store;
+        ResultFileNotes notes;
+        try {
+            notes = LoadResultFile(path, store);
+        } catch (const std::bad_alloc&) {
+            store.clear();  // as the engine's own load leaves it
+        }
+        analyzer->engine.ReplaceSegments(std::move(store));
+        for (const std::string& warning : ResultFileWarnings(notes)) analyzer->loadNotes += warning + "\n";
         return readable ? HARKWAVE_OK : HARKWAVE_ERROR_OPEN;
     });
+}
+
+int HARKWAVE_CALL harkwave_analyzer_load_notes(const harkwave_analyzer* analyzer, char* text, size_t capacity,
+                                              size_t* length) {
+    if (!analyzer || !length || (capacity > 0 && !text)) return HARKWAVE_ERROR_ARGUMENT;
+    const std::string& notes = analyzer->loadNotes;
+    *length = notes.size();
+    if (!text) return HARKWAVE_OK;
+    if (capacity == 0) return HARKWAVE_ERROR_BUFFER;
+    const size_t n = std::min(capacity - 1, notes.size());
+    std::memcpy(text, notes.data(), n);
+    text[n] = '\0';
+    return capacity > notes.size() ? HARKWAVE_OK : HARKWAVE_ERROR_BUFFER;
 }
 
 int HARKWAVE_CALL harkwave_analyzer_save_result_file(const harkwave_analyzer* analyzer, const char* path) {

@@ -249,9 +249,21 @@ PyResultFile LoadResult(const py::object& pathObject) {
     result.calls = RecordArray(calls);
     result.segments = RecordArray(runs);
     result.store = StoreToPython(storeData);
+    WarnEach(result.name, warnings);
     result.warnings = std::move(warnings);
     return result;
 }
+
+}  // namespace
+
+void WarnEach(const std::string& name, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
+        const std::string text = name + ": " + warning;
+        if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
+    }
+}
+
+namespace {
 
 void SaveResult(const py::object& pathObject, const py::object& storeObject) {
     const std::string path = PathArgument(pathObject);

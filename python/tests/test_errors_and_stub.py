@@ -7,6 +7,7 @@ import os
 import pwd
 import subprocess
 import sys
+import warnings
 from pathlib import Path
 
 import pytest
@@ -205,3 +206,25 @@ assert str(pytest.raises(PermissionError, harkwave.analyze, {str(locked)!r}).val
     with pytest.raises(harkwave.Error) as raised:
         harkwave.analyze(text)
     assert not isinstance(raised.value, OSError)
+
+
+def test_a_damaged_result_file_is_warned_about_line_by_line(tmp_path):
+    damaged = tmp_path / "damaged.result"
+    damaged.write_text("1\n10\n12\n0,2,2,5,0.04\n0,2,2,1,9.92\n")
+    expected = ["line 4: field 4 (class) reads 5; a class is 1, 2 or 3",
+                "line 5: field 5 (confidence) reads 9.92; a confidence is 0 to 1"]
+    with pytest.warns(UserWarning) as caught:
+        loaded = harkwave.load_result_file(damaged)
+    assert loaded.warnings == expected
+    assert [str(w.message) for w in caught] == [str(damaged) + ": " + text for text in expected]
+    analyzer = harkwave.Analyzer(44100, 2)
+    with pytest.warns(UserWarning) as caught:
+        analyzer.load_result_file(damaged)
+    assert [str(w.message) for w in caught] == [str(damaged) + ": " + text for text in expected]
+    assert [s.start_second for s in analyzer.store()] == [10]  # read as the format says, all the same
+    clean = tmp_path / "clean.result"
+    clean.write_text("1\n10\n11\n0,1,1,1,0.5\n")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        analyzer.load_result_file(clean)
+        harkwave.load_result_file(clean)
