@@ -21,13 +21,15 @@ void CAudioAnalyzer::GetTimeRange(int64_t* startSecondOut, int64_t* stopSecondOu
     if (stopSecondOut != nullptr) *stopSecondOut = stopSecond;
 }
 
-bool CAudioAnalyzer::CommitSegment() {
+CommitOutcome CAudioAnalyzer::CommitSegmentOutcome() {
     try {
-        return ::CommitSegment(secondResults, segments, startSecond, stopSecond);
+        return StoreSegment(secondResults, segments, startSecond, stopSecond);
     } catch (const std::bad_alloc&) {
-        return false;
+        return CommitOutcome::kOutOfMemory;
     }
 }
+
+bool CAudioAnalyzer::CommitSegment() { return CommitSegmentOutcome() == CommitOutcome::kStored; }
 
 void CAudioAnalyzer::MergeSegments() {
     try {
@@ -37,12 +39,17 @@ void CAudioAnalyzer::MergeSegments() {
     }
 }
 
-int32_t CAudioAnalyzer::LoadResultFile(const char* path) {
+LoadOutcome CAudioAnalyzer::LoadResultFileOutcome(const char* path, ResultFileNotes* notes) {
     try {
-        ::LoadResultFile(path, segments);
+        return ::LoadResultFile(path, segments, notes) ? LoadOutcome::kLoaded : LoadOutcome::kCannotOpen;
     } catch (const std::bad_alloc&) {
         segments.clear();
+        return LoadOutcome::kOutOfMemory;
     }
+}
+
+int32_t CAudioAnalyzer::LoadResultFile(const char* path) {
+    LoadResultFileOutcome(path);
     return 0;
 }
 

@@ -23,6 +23,8 @@
 #include "analysis/second_pool.h"
 #include "harkwave/second_result.h"
 #include "harkwave/segment.h"
+#include "results/commit_segment.h"
+#include "results/result_file_reader.h"
 
 class ResultReceiver;
 
@@ -60,10 +62,14 @@ public:
     // segment. Returns false when the commit was refused (a segment with the same
     // start second exists, or the range exceeds kMaxCommitSeconds).
     bool CommitSegment();
+    // CommitSegment, telling why no segment was stored.
+    CommitOutcome CommitSegmentOutcome();
     void MergeSegments();
 
     // Replaces the segment store with a result file's segments. Always 0.
     int32_t LoadResultFile(const char* path);
+    // LoadResultFile, telling whether the file could be opened and read.
+    LoadOutcome LoadResultFileOutcome(const char* path, ResultFileNotes* notes = nullptr);
 
     // Removes isolated one-second class changes from secondResults.
     void SmoothClasses();

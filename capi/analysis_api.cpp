@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -65,16 +64,6 @@ size_t CompletedSeconds(const harkwave_analyzer& a) {
     return std::min(a.engine.SecondResults().size(), a.engine.SecondFeatureLog().size());
 }
 
-harkwave_record ToRecord(const SecondResult& r) {
-    harkwave_record out{};
-    out.class_id = r.classId;
-    out.run_start = r.runStart;
-    out.run_end = r.runEnd;
-    out.run_length = r.runLength;
-    out.confidence = r.confidence;
-    return out;
-}
-
 // An array too small for `needed` entries; no array at all asks for the size.
 int SizeStatus(const void* array, size_t capacity, size_t needed) {
     return array && capacity < needed ? HARKWAVE_ERROR_BUFFER : HARKWAVE_OK;
@@ -84,7 +73,7 @@ int SizeStatus(const void* array, size_t capacity, size_t needed) {
 int CopyRecords(const std::vector<SecondResult>& list, harkwave_record* records, size_t capacity, size_t* count) {
     if (capacity > 0 && !records) return HARKWAVE_ERROR_ARGUMENT;
     const size_t n = std::min(capacity, list.size());
-    for (size_t i = 0; i < n; ++i) records[i] = ToRecord(list[i]);
+    for (size_t i = 0; i < n; ++i) records[i] = StoredRecord(list[i]);
     if (count) *count = list.size();
     return SizeStatus(records, capacity, list.size());
 }
@@ -260,18 +249,13 @@ int HARKWAVE_CALL harkwave_analyzer_get_time_range(const harkwave_analyzer* anal
 int HARKWAVE_CALL harkwave_analyzer_commit(harkwave_analyzer* analyzer) {
     if (!analyzer) return HARKWAVE_ERROR_ARGUMENT;
     return Guarded([&] {
-        int64_t start = 0;
-        int64_t stop = 0;
-        analyzer->engine.GetTimeRange(&start, &stop);
-        // The engine says only whether it stored a segment; the two refusals
-        // are told apart from running out of memory beforehand.
-        const bool tooLong = stop > start && static_cast<uint64_t>(stop) - static_cast<uint64_t>(start) >
-                                                 static_cast<uint64_t>(kMaxCommitSeconds);
-        bool taken = false;
-        for (const Segment& s : analyzer->engine.Segments()) taken = taken || s.startSecond == start;
-        const bool stored = analyzer->engine.CommitSegment();
-        if (stored) return HARKWAVE_OK;
-        return tooLong || taken ? HARKWAVE_ERROR_REFUSED : HARKWAVE_ERROR_MEMORY;
+        switch (analyzer->engine.CommitSegmentOutcome()) {
+            case CommitOutcome::kStored: return HARKWAVE_OK;
+            case CommitOutcome::kRangeTooLong:
+            case CommitOutcome::kStartTaken: return HARKWAVE_ERROR_REFUSED;
+            case CommitOutcome::kOutOfMemory: break;
+        }
+        return HARKWAVE_ERROR_MEMORY;
     });
 }
 
@@ -342,22 +326,13 @@ int HARKWAVE_CALL harkwave_analyzer_report_calls(harkwave_analyzer* analyzer, ha
 int HARKWAVE_CALL harkwave_analyzer_load_result_file(harkwave_analyzer* analyzer, const char* path) {
     if (!analyzer || !path) return HARKWAVE_ERROR_ARGUMENT;
     return Guarded([&] {
-        // The engine loads an unreadable file as an empty store; the caller
-        // is told it could not be opened.
-        std::FILE* probe = std::fopen(path, "rb");
-        const bool readable = probe != nullptr;
-        if (probe) std::fclose(probe);
+        // Out of memory the store is left empty, as the header says, and
+        // the file counts as loaded so far as it could be.
         analyzer->loadNotes.clear();
-        std::vector<Segment> store;
         ResultFileNotes notes;
-        try {
-            notes = LoadResultFile(path, store);
-        } catch (const std::bad_alloc&) {
-            store.clear();  // as the engine's own load leaves it
-        }
-        analyzer->engine.ReplaceSegments(std::move(store));
+        const LoadOutcome outcome = analyzer->engine.LoadResultFileOutcome(path, &notes);
         for (const std::string& warning : ResultFileWarnings(notes)) analyzer->loadNotes += warning + "\n";
-        return readable ? HARKWAVE_OK : HARKWAVE_ERROR_OPEN;
+        return outcome == LoadOutcome::kCannotOpen ? HARKWAVE_ERROR_OPEN : HARKWAVE_OK;
     });
 }
 

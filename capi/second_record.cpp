@@ -14,3 +14,13 @@ harkwave_second SecondRecord(int64_t second, const SecondFeatures& f, const Seco
     s.confidence = r.confidence;
     return s;
 }
+
+harkwave_record StoredRecord(const SecondResult& r) {
+    harkwave_record out{};
+    out.class_id = r.classId;
+    out.run_start = r.runStart;
+    out.run_end = r.runEnd;
+    out.run_length = r.runLength;
+    out.confidence = r.confidence;
+    return out;
+}

@@ -1,6 +1,7 @@
-// One completed second as the C interface hands it out: the engine's result
-// and its seven features in a harkwave_second. Internal to the library and
-// the Python module; not exported.
+// The records of the C interface built from the engine's: a completed second
+// with its seven features (harkwave_second) and a stored second
+// (harkwave_record). Internal to the library and the Python module; not
+// exported.
 #ifndef HARKWAVE_CAPI_SECOND_RECORD_H
 #define HARKWAVE_CAPI_SECOND_RECORD_H
 
@@ -11,5 +12,7 @@
 #include "harkwave/second_result.h"
 
 harkwave_second SecondRecord(int64_t second, const SecondFeatures& features, const SecondResult& result);
+
+harkwave_record StoredRecord(const SecondResult& result);
 
 #endif

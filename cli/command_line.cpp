@@ -19,13 +19,15 @@ bool ParseCommand(int argc, const char* const* argv, int& i, CommandLine& line, 
             line.command = Command::kFeatures;
         } else if (arg == "report") {
             line.command = Command::kReport;
+        } else if (arg == "score") {
+            line.command = Command::kScore;
         } else {
-            error = "unknown command '" + arg + "' (commands: analyze, features, report)";
+            error = "unknown command '" + arg + "' (commands: analyze, features, report, score)";
             return false;
         }
     }
     if (line.command != Command::kNone || line.help || line.version) return true;
-    error = "no command given (commands: analyze, features, report)";
+    error = "no command given (commands: analyze, features, report, score)";
     return false;
 }
 
@@ -34,6 +36,7 @@ const char* CommandName(Command command) {
         case Command::kAnalyze: return "analyze";
         case Command::kFeatures: return "features";
         case Command::kReport: return "report";
+        case Command::kScore: return "score";
         case Command::kNone: break;
     }
     return "";
@@ -118,6 +121,10 @@ bool CheckRawInput(const OptionState& state, std::string& error) {
 bool CheckInputs(const CommandLine& line, std::string& error) {
     if (line.command == Command::kReport && line.files.empty()) {
         error = "report needs a result file";
+        return false;
+    }
+    if (line.command == Command::kScore && line.files.empty()) {
+        error = "score needs an input: audio or a result file";
         return false;
     }
     size_t stdinCount = 0;

@@ -11,8 +11,9 @@
 #include "outputs/output_kind.h"
 #include "outputs/class_names.h"
 #include "outputs/report_form.h"
+#include "cli/score_options.h"
 
-enum class Command { kNone, kAnalyze, kFeatures, kReport };
+enum class Command { kNone, kAnalyze, kFeatures, kReport, kScore };
 using OutputForm = ReportForm;
 
 struct CommandLine {
@@ -41,6 +42,7 @@ struct CommandLine {
     std::string outputDir;                // --output-dir: one file per input and kind below it
     std::vector<OutputKind> outputKinds;  // --outputs
     std::string stdinName;                // --name: standard input as shown and named in outputs
+    ScoreOptions score;              // score: the references and how to score against them
     std::vector<std::string> files;  // "-" is standard input; a folder stands for its files
 };
 

@@ -19,22 +19,23 @@
 #include "cli/command_line.h"
 #include "cli/help_text.h"
 #include "outputs/embedded_audio.h"
+#include "outputs/level_envelope.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
 #include "outputs/output_guard.h"
-#include "outputs/report_collection.h"
+#include "outputs/report_rows.h"
 #include "outputs/result_file_input.h"
 #include "outputs/run_writer.h"
 #include "input/audio_decoder.h"
 #include "input/pcm_input.h"
 #include "platform/platform.h"
 #include "cli/progress_bar.h"
-#include "outputs/reported_seconds.h"
 #include "host/stretch_recorder.h"
 #include "cli/file_workers.h"
 #include "cli/input_list.h"
 #include "cli/interrupt.h"
 #include "cli/output_naming.h"
+#include "cli/score_command.h"
 #include "outputs/terminal_text.h"
 #include "cli/thread_plan.h"
 #include "host/stream_analysis.h"
@@ -218,7 +219,8 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         outcome.failed = true;
         return;
     }
-    if (input.Description().converted) messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
+    if (input.Description().converted && !line.quiet)
+        messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
     // Warnings go to standard error and with the results (the JSON forms carry them).
     if (!input.HeaderWarning().empty()) {
         messages.Say(run.name, "warning: " + input.HeaderWarning());
@@ -264,11 +266,19 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     }
     // The page's copy of the audio is made from the PCM as it is read.
     std::unique_ptr<AudioEmbedder> embedder;
-    if (page && line.htmlEmbedAudio) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
+    // A file too long to carry is known before anything is encoded.
+    if (page && line.htmlEmbedAudio) {
+        result.embedNote = EmbeddingRefusal(static_cast<double>(input.ExpectedBytes()) /
+                                            static_cast<double>(SecondBytes(format)));
+        if (result.embedNote.empty()) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
+    }
+    // And its waveform.
+    std::unique_ptr<LevelEnvelope> levels;
+    if (page) levels = std::make_unique<LevelEnvelope>(format.sampleRate, format.channels);
     // Ctrl-C ends the input here: what was read is analysed, the rest is not read.
     // An input read to its end before Ctrl-C came is whole, not interrupted.
     std::atomic<bool> cut{false};
-    const PcmRead read = [&input, &cut, &embedder](void* buffer, size_t n) -> size_t {
+    const PcmRead read = [&input, &cut, &embedder, &levels](void* buffer, size_t n) -> size_t {
         if (Interrupted()) {
             cut = true;
             return 0;
@@ -280,6 +290,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         }
         if (got < n && Interrupted()) cut = true;  // the read that Ctrl-C ended
         if (embedder) embedder->Add(buffer, got);
+        if (levels) levels->Add(buffer, got);
         return got;
     };
     const auto start = std::chrono::steady_clock::now();
@@ -322,6 +333,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
 
     if (page) KeepNewFeatures(analyzer, result.features, featuresKept);
     recorder.EndStretch(analyzer);
+    if (levels) result.levels = levels->Levels();
     if (embedder) {
         result.embeddedAudio = embedder->Finish();
         if (result.embeddedAudio.empty()) result.embedNote = embedder->Error();
@@ -337,30 +349,46 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     // The recorder's report: its store merged, one call per stored second,
     // each with the stored second behind it.
     std::vector<Segment> store = recorder.Store();
-    CollectedReport report = CollectReport(store);
-    result.calls = std::move(report.calls);
-    result.reportedSeconds = std::move(report.records);
+    result.report = CollectReport(store);
     result.store = std::move(store);
 }
 
-void ReportFile(const RunInput& run, InputOutcome& outcome) {
+// The report of a result file's store, read with its warnings.
+void ReportStore(const RunInput& run, std::vector<Segment> store, InputOutcome& outcome) {
     InputResult& result = outcome.result;
     result.name = run.name;
     result.path = run.path;
     result.outputStem = run.outputStem;
     Messages messages(false, outcome.messages);
+    for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
+    result.report = CollectReport(store);
+    result.store = std::move(store);
+}
+
+void ReportFile(const RunInput& run, InputOutcome& outcome) {
     std::vector<Segment> store;
     std::string error;
-    if (!ReadResultInput(run.path, store, result.warnings, error)) {
-        messages.Say(run.name, error);
+    if (!ReadResultInput(run.path, store, outcome.result.warnings, error)) {
+        Messages(false, outcome.messages).Say(run.name, error);
         outcome.failed = true;
         return;
     }
-    for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
-    CollectedReport report = CollectReport(store);
-    result.calls = std::move(report.calls);
-    result.reportedSeconds = std::move(report.records);
-    result.store = std::move(store);
+    ReportStore(run, std::move(store), outcome);
+}
+
+// score: a result file (text) is read as one; other input is analysed.
+// Standard input and --raw input are always audio.
+void ScoreFile(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
+               InputOutcome& outcome) {
+    std::vector<Segment> store;
+    std::string error;
+    if (!line.raw && run.path != "-" && !IsFolder(run.path) &&
+        ReadResultInput(run.path, store, outcome.result.warnings, error)) {
+        ReportStore(run, std::move(store), outcome);
+        return;
+    }
+    outcome.result.warnings.clear();
+    AnalyzeInput(line, run, plan, outputs, outcome);
 }
 
 // The writing side of one input, on the main thread in argument order. False
@@ -368,6 +396,7 @@ void ReportFile(const RunInput& run, InputOutcome& outcome) {
 bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, InputOutcome& outcome) {
     for (const std::string& message : outcome.messages) std::fputs(message.c_str(), stderr);
     if (outcome.failed || outcome.skipped) return true;
+    if (line.command == Command::kScore) return true;  // scored by the run, written at its end
     if (line.command == Command::kFeatures) {
         if (!live) {
             // Analysed while another input had its turn: the rows were kept.
@@ -473,6 +502,13 @@ int Run(int argc, char** argv) {
         std::fputs("harkwave " HARKWAVE_VERSION "\n", stdout);
         return kExitOk;
     }
+    const bool score = line.command == Command::kScore;
+    std::vector<InputArgument> pairs;
+    if (score) {
+        pairs = SplitReferencePairs(line.files);
+        line.files.clear();
+        for (const InputArgument& pair : pairs) line.files.push_back(pair.input);
+    }
     if (line.files.empty()) {
         std::string sample = BundledSample();
         if (sample.empty()) {
@@ -497,6 +533,16 @@ int Run(int argc, char** argv) {
         return kExitUsage;
     }
     if (!OutputNamesApart(line, list.inputs)) return kExitUsage;
+    ScoreCommand scoring;
+    if (score) {
+        if (!scoring.Prepare(line.score, list.inputs, pairs, error)) {
+            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+            return kExitUsage;
+        }
+        scoring.SetForm(line.output == OutputForm::kJson  ? ScoreForm::kJson
+                        : line.output == OutputForm::kCsv ? ScoreForm::kCsv
+                                                          : ScoreForm::kTable);
+    }
 
     // The file column comes with several arguments or a folder: whether a
     // folder holds one audio file or more does not change the table's form.
@@ -553,6 +599,8 @@ int Run(int argc, char** argv) {
             try {
                 if (report) {
                     ReportFile(list.inputs[index], outcome);
+                } else if (score) {
+                    ScoreFile(line, list.inputs[index], PlanFor(line, count, workers, index), outputs, outcome);
                 } else {
                     AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index), outputs, outcome);
                 }
@@ -568,6 +616,7 @@ int Run(int argc, char** argv) {
             if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
             if (outcome.skipped) ++skipped;
             if (!outcome.failed && !outcome.skipped) ++analysed;
+            if (score && !outcome.failed && !outcome.skipped) scoring.Add(index, outcome.result);
             outcome = InputOutcome();  // frees the slot's memory
         });
 
@@ -588,6 +637,11 @@ int Run(int argc, char** argv) {
     }
     if (line.command == Command::kFeatures) {
         WriteFeatureText(outputs.features, &FeatureTable::End);
+    } else if (score) {
+        std::vector<std::string> notes;
+        const std::string text = scoring.Finish(notes);
+        for (const std::string& note : notes) std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(note).c_str());
+        std::fputs(text.c_str(), stdout);
     } else if (!outputs.report.Finish()) {
         status = kExitFileFailed;
     }

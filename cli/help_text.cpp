@@ -22,12 +22,24 @@ const char kProgramHelp[] =
     "                       none is given)\n"
     "  features [FILE ...]  print the seven per-second features and the class as CSV\n"
     "  report RESULTFILE... report saved result files\n"
+    "  score --reference REF INPUT...\n"
+    "                       measure the classes against labels of your own\n"
+    "\n"
+    "@CLASSES@"
     "\n"
     "Run 'harkwave COMMAND --help' for a command's options; 'harkwave --version'\n"
     "prints the version.\n"
     "Exit status: 0 success, 1 a file could not be analysed, 2 usage error,\n"
     "130 interrupted (Ctrl-C: the results up to there are reported and written;\n"
     "a second Ctrl-C stops at once).\n";
+
+// What the classes tend to be, as measured on labelled recordings (README).
+const char kClassMeaning[] =
+    "The classes have no names inside Harkwave. Measured on labelled recordings,\n"
+    "class 1 is mostly speech (also over music), class 2 quiet or steady tonal\n"
+    "sound (silence, hum, held chords), class 3 broadband sound (noise, drums,\n"
+    "dense music); music spreads over all three, so class 1 alone does not mean\n"
+    "speech. 'harkwave score' measures them on your own labels.\n";
 
 // A part of the analyze help: its heading, the prose before its options'
 // paragraphs and the prose after them.
@@ -93,6 +105,34 @@ const char kReportIntro[] =
     "\n"
     "Loads each result file (as saved by 'harkwave analyze --save') and reports\n"
     "its seconds.\n";
+
+const char kScoreIntro[] =
+    "Usage: harkwave score --reference REF [OPTIONS] INPUT ...\n"
+    "       harkwave score --reference-dir DIR [OPTIONS] INPUT ...\n"
+    "       harkwave score [OPTIONS] INPUT=REF ...\n"
+    "\n"
+    "Measures the classes of each INPUT (audio, analysed as 'harkwave analyze'\n"
+    "does, or a result file) against a reference labelling: RTTM, a Praat\n"
+    "TextGrid tier, Audacity labels or CSV 'start,end,label'. Prints, per input\n"
+    "and for the whole set, at whole seconds and at 10 ms frames (each second's\n"
+    "class covers its 100 frames): the contingency table of class by reference\n"
+    "label, and under the class mapping the precision, recall, F1 and support of\n"
+    "each label, the accuracy, the confusion matrix and the detection error rate\n"
+    "of the target label.\n"
+    "\n"
+    "How a reference becomes labels:\n"
+    "  RTTM               a SPEAKER line is 'speech', a NON-SPEECH line its subtype,\n"
+    "                     a SEGMENT line its name; other lines are not labels\n"
+    "  TextGrid           the intervals of one interval tier; empty ones are gaps\n"
+    "  Audacity, CSV      each line's label; empty labels and points are gaps\n"
+    "  Time that no segment covers is 'other'. Segments of one label that overlap\n"
+    "  are one; where segments of different labels overlap, the time is not\n"
+    "  scored. A second (or frame) takes the label covering most of it, unscored\n"
+    "  time counting as one more; ties go to the one that comes first.\n"
+    "  The scored region is every second the input reports (audio past its last\n"
+    "  whole second is never classified), within the --uem stretches when given.\n"
+    "  The NIST scorer md-eval, without a UEM, scores only from the first to the\n"
+    "  last reference time: give it (and this) a UEM to compare the two.\n";
 
 const char kReportTail[] =
     "Exit status 1 for what cannot be a result file (a folder, an unreadable file,\n"
@@ -189,6 +229,18 @@ std::string FeaturesHelp() {
     return out;
 }
 
+std::string ScoreHelp() {
+    std::string out = kScoreIntro;
+    out += '\n';
+    AppendEntries(Command::kScore, nullptr, out);
+    out += '\n';
+    AppendOptionList(Command::kScore, " An INPUT that is a result file (text) is read as one; any other is analysed.", out);
+    out += '\n';
+    out += kClassMeaning;
+    out += "\nExit status 2 when a reference cannot be found or read (before anything is\nanalysed), 1 when an input could not be analysed.\n";
+    return out;
+}
+
 std::string ReportHelp() {
     std::string out = kReportIntro;
     out += '\n';
@@ -205,7 +257,10 @@ std::string HelpText(Command command) {
         case Command::kAnalyze: return AnalyzeHelp();
         case Command::kFeatures: return FeaturesHelp();
         case Command::kReport: return ReportHelp();
+        case Command::kScore: return ScoreHelp();
         case Command::kNone: break;
     }
-    return kProgramHelp;
+    std::string help = kProgramHelp;
+    help.replace(help.find("@CLASSES@"), 9, kClassMeaning);
+    return help;
 }

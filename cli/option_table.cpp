@@ -187,13 +187,57 @@ bool SetStats(OptionState& state, const std::string&, std::string&) {
     return true;
 }
 
+// The score options keep their text; ScoreCommand checks them with the references.
+bool SetReference(OptionState& state, const std::string& path, std::string&) {
+    state.line.score.reference = path;
+    return true;
+}
+
+bool SetReferenceDir(OptionState& state, const std::string& folder, std::string&) {
+    state.line.score.referenceDir = folder;
+    return true;
+}
+
+bool SetReferenceFormat(OptionState& state, const std::string& name, std::string&) {
+    state.line.score.referenceFormat = name;
+    return true;
+}
+
+bool SetTier(OptionState& state, const std::string& tier, std::string&) {
+    state.line.score.tier = tier;
+    return true;
+}
+
+bool SetMap(OptionState& state, const std::string& map, std::string&) {
+    state.line.score.map = map;
+    return true;
+}
+
+bool SetTarget(OptionState& state, const std::string& label, std::string&) {
+    state.line.score.target = label;
+    return true;
+}
+
+bool SetUem(OptionState& state, const std::string& path, std::string&) {
+    state.line.score.uem = path;
+    return true;
+}
+
+bool SetCollar(OptionState& state, const std::string& seconds, std::string&) {
+    state.line.score.collar = seconds;
+    return true;
+}
+
 using S = HelpSection;
 
 const std::vector<OptionRow> kOptions = {
     {"--csv", nullptr, false, kEveryCommand, S::kOutput, "--csv",
      {{kAnalyzeOnly, "--csv, --format calls",
        "'time,value': the exact sink calls (time in 100 ns units);\n"
-       "with several inputs 'file,time,value'"}},
+       "with several inputs 'file,time,value'"},
+      {kScoreOnly, "--csv",
+       "'scope,input,resolution,measure,reference,predicted,value':\n"
+       "one number a row (times in seconds)"}},
      SetCsv},
     {"--format", nullptr, true, kReportCommands, S::kOutput, "--format FORM",
      {{kAnalyzeOnly, "--format seconds",
@@ -214,7 +258,10 @@ const std::vector<OptionRow> kOptions = {
        "each file with its format, conversion, seconds, runs, calls"},
       {kFeaturesOnly, "--json",
        "one JSON document, {\"files\":[{\"file\":...,\"seconds\":[...]}]},\n"
-       "numbers in their shortest form that reads back exactly"}},
+       "numbers in their shortest form that reads back exactly"},
+      {kScoreOnly, "--json",
+       "one JSON document: {\"mapping\":...,\"inputs\":[...],\"set\":...},\n"
+       "each with its tables at whole seconds and 10 ms frames"}},
      SetJson},
     {"--jsonl", nullptr, false, kReportCommands, S::kOutput, "--jsonl",
      {{kAnalyzeOnly, "--jsonl", "JSON Lines: the same file objects, one per line"}},
@@ -296,7 +343,7 @@ const std::vector<OptionRow> kOptions = {
        "process may use another CPU); the results do not depend on it"}},
      SetThreads},
 
-    {"--smooth", nullptr, false, kAnalyzeOnly, S::kOther, "--smooth",
+    {"--smooth", nullptr, false, kAnalyzeOnly | kScoreOnly, S::kOther, "--smooth",
      {{kAnalyzeOnly, "--smooth",
        "smooth isolated seconds before they are stored, so that\n"
        "smoothing reaches the report"}},
@@ -309,6 +356,49 @@ const std::vector<OptionRow> kOptions = {
        "print the speed, and the time spent in the engine, on\n"
        "standard error"}},
      SetStats},
+    {"--reference", nullptr, true, kScoreOnly, S::kOther, "--reference REF",
+     {{kScoreOnly, "--reference REF",
+       "the reference labelling of the input; with several inputs\n"
+       "an RTTM file whose lines name each input's file id (its\n"
+       "name without folder and extension)"}},
+     SetReference},
+    {"--reference-dir", nullptr, true, kScoreOnly, S::kOther, "--reference-dir DIR",
+     {{kScoreOnly, "--reference-dir DIR",
+       "each input's reference in DIR: its file id plus .rttm,\n"
+       ".TextGrid, .txt or .labels (Audacity labels) or .csv"}},
+     SetReferenceDir},
+    {"--reference-format", nullptr, true, kScoreOnly, S::kOther, "--reference-format FORMAT",
+     {{kScoreOnly, "--reference-format FORMAT",
+       "rttm, textgrid, audacity or csv (default: by the extension)"}},
+     SetReferenceFormat},
+    {"--tier", nullptr, true, kScoreOnly, S::kOther, "--tier NAME",
+     {{kScoreOnly, "--tier NAME", "the TextGrid tier, by name or number from 1 (default:\nthe first interval tier)"}},
+     SetTier},
+    {"--map", nullptr, true, kScoreOnly, S::kOther, "--map 1=A,2=B,3=C",
+     {{kScoreOnly, "--map 1=A,2=B,3=C",
+       "the reference label each class stands for; several classes\n"
+       "may stand for one label, a class left out stands for\n"
+       "'other', and reference labels no class stands for count as\n"
+       "'other'. Without it: the best mapping, each class to the\n"
+       "label it covers most in whole seconds of the whole set\n"
+       "(the highest accuracy), printed with the scores"}},
+     SetMap},
+    {"--target", nullptr, true, kScoreOnly, S::kOther, "--target LABEL",
+     {{kScoreOnly, "--target LABEL",
+       "the label of the detection error rate, (false alarm + miss)\n"
+       "/ reference time of the label (default: speech, where a\n"
+       "reference or the mapping has it)"}},
+     SetTarget},
+    {"--uem", nullptr, true, kScoreOnly, S::kOther, "--uem FILE",
+     {{kScoreOnly, "--uem FILE",
+       "score only the stretches of this UEM file ('file channel\n"
+       "start end' per line; default: every reported second)"}},
+     SetUem},
+    {"--collar", nullptr, true, kScoreOnly, S::kOther, "--collar S",
+     {{kScoreOnly, "--collar S",
+       "leave S seconds on each side of every reference boundary\n"
+       "unscored (default 0)"}},
+     SetCollar},
     {"--help", "-h", false, kEveryCommand, S::kOther, "--help (-h)",
      {{kAnalyzeOnly, "--help, -h", "this text"}},
      SetHelp},

@@ -15,9 +15,11 @@ constexpr CommandSet CommandBit(Command command) { return 1u << static_cast<unsi
 constexpr CommandSet kAnalyzeOnly = CommandBit(Command::kAnalyze);
 constexpr CommandSet kFeaturesOnly = CommandBit(Command::kFeatures);
 constexpr CommandSet kReportOnly = CommandBit(Command::kReport);
-constexpr CommandSet kAudioCommands = kAnalyzeOnly | kFeaturesOnly;
+constexpr CommandSet kScoreOnly = CommandBit(Command::kScore);
+// score analyses its audio inputs as analyze does.
+constexpr CommandSet kAudioCommands = kAnalyzeOnly | kFeaturesOnly | kScoreOnly;
 constexpr CommandSet kReportCommands = kAnalyzeOnly | kReportOnly;
-constexpr CommandSet kEveryCommand = kAnalyzeOnly | kFeaturesOnly | kReportOnly;
+constexpr CommandSet kEveryCommand = kAnalyzeOnly | kFeaturesOnly | kReportOnly | kScoreOnly;
 
 // The parts of the help of `harkwave analyze`, in their order there.
 enum class HelpSection { kOutput, kFilesOnRequest, kFilesPerInput, kInput, kOther };

@@ -1,7 +1,7 @@
 #include "cli/progress_bar.h"
 
 #include "outputs/clock_time.h"
-#include "outputs/reported_seconds.h"
+#include "host/host_units.h"
 
 #include <cinttypes>
 #include <string>

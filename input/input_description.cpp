@@ -37,10 +37,14 @@ std::string FormatWords(const InputDescription& d) {
     return words;
 }
 
+std::string ConversionWords(const InputDescription& d) {
+    std::string words = FormatWords(d);
+    if (!d.converted) return words;
+    words += ", converted to " + std::to_string(d.analysed.sampleRate) + " Hz";
+    if (d.analysed.channels != d.channels) words += " " + ChannelWords(d.analysed.channels);
+    return words + " 16-bit";
+}
+
 std::string ConversionLine(const std::string& name, const InputDescription& d) {
-    std::string line = name + ": " + FormatWords(d);
-    if (!d.converted) return line;
-    line += ", converted to " + std::to_string(d.analysed.sampleRate) + " Hz";
-    if (d.analysed.channels != d.channels) line += " " + ChannelWords(d.analysed.channels);
-    return line + " 16-bit";
+    return name + ": " + ConversionWords(d);
 }

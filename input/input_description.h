@@ -21,8 +21,11 @@ struct InputDescription {
 // "MP3, 22050 Hz, mono", "Ogg Vorbis, 44100 Hz, stereo", "WAV, 48000 Hz, 6 channels, 24-bit".
 std::string FormatWords(const InputDescription& description);
 
-// "talk.mp3: MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit"; for input
-// analysed as stored, the same without the conversion.
+// "MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit"; for input analysed
+// as stored, the same without the conversion.
+std::string ConversionWords(const InputDescription& description);
+
+// The name, ": " and its ConversionWords.
 std::string ConversionLine(const std::string& name, const InputDescription& description);
 
 // "mono", "stereo", "6 channels".

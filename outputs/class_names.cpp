@@ -50,3 +50,12 @@ std::string ClassNames::Name(int32_t classId) const {
 std::string ClassNames::Label(int32_t classId) const {
     return named && classId >= 1 && classId <= 3 ? Name(classId) : "class " + std::to_string(classId);
 }
+
+const char* ClassTendency(int32_t classId) {
+    switch (classId) {
+        case 1: return "mostly speech, also over music";
+        case 2: return "quiet or steady tonal sound: silence, hum, sustained chords";
+        case 3: return "broadband sound: noise, a faint noise floor, music with drums";
+        default: return "";
+    }
+}

@@ -26,4 +26,8 @@ private:
     bool named = false;
 };
 
+// What a class tends to be, as measured on labelled recordings (the README's
+// table): a short note for legends, empty for a class outside 1 to 3.
+const char* ClassTendency(int32_t classId);
+
 #endif

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "outputs/reported_seconds.h"
+#include "host/host_units.h"
 
 std::string ClockTime(int64_t time) {
     int64_t total = time / kUnitsPerSecond;

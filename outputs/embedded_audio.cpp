@@ -1,5 +1,17 @@
 #include "outputs/embedded_audio.h"
 
+#include <cmath>
+#include <cstdio>
+
+std::string EmbeddingRefusal(double expectedSeconds) {
+    if (!(expectedSeconds > kMaxEmbeddedAudioSeconds)) return std::string();
+    const long long whole = static_cast<long long>(std::ceil(expectedSeconds));
+    char text[120];
+    std::snprintf(text, sizeof text, "the recording is %lld:%02lld:%02lld long, and a page carries at most %d minutes",
+                  whole / 3600, whole / 60 % 60, whole % 60, static_cast<int>(kMaxEmbeddedAudioSeconds / 60));
+    return text;
+}
+
 std::string Base64(const std::string& bytes) {
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;

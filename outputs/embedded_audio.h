@@ -37,6 +37,12 @@ private:
     uint64_t maxBytes = 0;
 };
 
+// Why a page carries no copy of an input of `expectedSeconds` (0: not known
+// yet, as for standard input), decided before any encoding; empty when a copy
+// is to be made. An input of unknown length is given up where it passes
+// kMaxEmbeddedAudioSeconds.
+std::string EmbeddingRefusal(double expectedSeconds);
+
 // True when this build can encode (FFmpeg's libraries were found).
 bool AudioEmbeddingAvailable();
 

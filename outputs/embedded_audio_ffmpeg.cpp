@@ -201,7 +201,7 @@ void AudioEmbedder::Add(const void* data, size_t bytes) {
     if (!encoder) return;
     bytesAdded += bytes;
     if (bytesAdded > maxBytes) {
-        error = "longer than 30 minutes, too long to carry in the page";
+        error = "the audio ran past 30 minutes, the most a page carries";
     } else if (!encoder->Add(static_cast<const unsigned char*>(data), bytes)) {
         error = "the Opus encoder failed";
     }

@@ -11,7 +11,11 @@
 
 #include "host/host_units.h"
 #include "outputs/class_colours.h"
+#include "outputs/class_names.h"
+#include "outputs/embedded_audio.h"
+#include "outputs/feature_descriptions.h"
 #include "outputs/html_report_assets.h"
+#include "outputs/level_envelope.h"
 #include "outputs/text_forms.h"
 
 namespace {
@@ -42,8 +46,25 @@ void AppendColumn(std::string& out, const char* name, size_t count, Value value)
     out += ']';
 }
 
+// The waveform's levels as base64, or why the page has none.
+void AppendLevels(std::string& out, const InputResult& input) {
+    if (input.levels.empty()) {
+        out += ",\"levelsNote\":";
+        AppendJsonString(out, input.fromAudio ? "No waveform: no audio was read."
+                                              : "No waveform: a result file holds no audio.");
+        return;
+    }
+    out += ",\"levels\":{\"step\":";
+    AppendNumber(out, kLevelStepSeconds);
+    out += ",\"floorDb\":";
+    AppendNumber(out, kLevelFloorDb);
+    out += ",\"data\":\"";
+    out += Base64(std::string(input.levels.begin(), input.levels.end()));
+    out += "\"}";
+}
+
 std::string PageData(const InputResult& input, const HtmlReportOptions& options) {
-    const size_t count = std::min(input.calls.size(), input.reportedSeconds.size());
+    const size_t count = input.report.size();
     std::string out;
     out.reserve(256 + count * 200);
     out += "{\"name\":";
@@ -62,25 +83,35 @@ std::string PageData(const InputResult& input, const HtmlReportOptions& options)
         AppendJsonString(out, options.classNames[i]);
     }
     out += "],\"audio\":{";
+    // Both when the page links its audio but says why it carries no copy.
     if (!options.audioSource.empty()) {
         out += "\"src\":";
         AppendJsonString(out, options.audioSource);
-    } else {
+    }
+    if (!options.audioNote.empty()) {
+        if (!options.audioSource.empty()) out += ',';
         out += "\"note\":";
         AppendJsonString(out, options.audioNote);
     }
-    out += "},\"seconds\":{";
+    out += '}';
+    AppendLevels(out, input);
+    out += ",\"classNotes\":[";
+    for (int32_t c = 1; c <= 3; ++c) {
+        if (c > 1) out += ',';
+        AppendJsonString(out, ClassTendency(c));
+    }
+    out += "],\"seconds\":{";
     // A call's time is the start of its second, a whole number of seconds.
-    auto second = [&input](size_t i) { return input.calls[i].time / kUnitsPerSecond; };
+    auto second = [&input](size_t i) { return input.report[i].time / kUnitsPerSecond; };
     AppendColumn(out, "second", count, [&](std::string& o, size_t i) { AppendInteger(o, second(i)); });
     out += ',';
     AppendColumn(out, "classId", count,
-                 [&](std::string& o, size_t i) { AppendInteger(o, input.reportedSeconds[i].classId); });
+                 [&](std::string& o, size_t i) { AppendInteger(o, input.report[i].record.classId); });
     out += ',';
     AppendColumn(out, "confidence", count,
-                 [&](std::string& o, size_t i) { AppendNumber(o, input.reportedSeconds[i].confidence); });
+                 [&](std::string& o, size_t i) { AppendNumber(o, input.report[i].record.confidence); });
     out += ',';
-    AppendColumn(out, "value", count, [&](std::string& o, size_t i) { AppendInteger(o, input.calls[i].value); });
+    AppendColumn(out, "value", count, [&](std::string& o, size_t i) { AppendInteger(o, input.report[i].value); });
     out += '}';
     if (!input.features.empty()) {
         // The features of the analysed second each report stands for.
@@ -96,7 +127,12 @@ std::string PageData(const InputResult& input, const HtmlReportOptions& options)
                 }
             });
         }
-        out += '}';
+        out += "},\"featureDescriptions\":[";
+        for (int f = 0; f < kSecondFeatureCount; ++f) {
+            if (f > 0) out += ',';
+            AppendJsonString(out, FeatureDescription(f));
+        }
+        out += ']';
     }
     out += '}';
     return out;

@@ -14,7 +14,7 @@ struct HtmlReportOptions {
     std::vector<std::string> classNames = {"1", "2", "3"};
     std::string formatText;   // the input's format and conversion, for the page's header
     std::string audioSource;  // a URL relative to the page, or a data: URL; empty: no player
-    std::string audioNote;    // with no player: why
+    std::string audioNote;    // why there is no player, or why a linked page carries no copy
     std::string version;
 };
 

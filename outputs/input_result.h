@@ -4,6 +4,7 @@
 #ifndef HARKWAVE_OUTPUTS_INPUT_RESULT_H
 #define HARKWAVE_OUTPUTS_INPUT_RESULT_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 #include "harkwave/second_result.h"
 #include "harkwave/segment.h"
 #include "input/input_description.h"
-#include "outputs/reported_seconds.h"
+#include "outputs/report_rows.h"
 
 struct InputResult {
     std::string name;        // as shown: the path, --name, or "(standard input)"
@@ -20,9 +21,9 @@ struct InputResult {
     bool fromAudio = false;  // analyze/features (true) or report of a result file (false)
     InputDescription source;  // when fromAudio
     double audioSeconds = 0;  // whole input frames fed, in seconds
-    std::vector<ReportedSecond> calls;          // the sink calls (time, value), in call order
-    std::vector<SecondResult> reportedSeconds;  // the stored second behind each call (engine's confidence)
+    std::vector<ReportRow> report;              // the report's visits, in call order
     std::vector<SecondFeatures> features;       // per analysed second, when kept
+    std::vector<uint8_t> levels;                // the audio's level for the page (level_envelope.h), when kept
     std::vector<Segment> store;                 // what --save writes
     bool interrupted = false;                   // stopped early by the user
     std::vector<std::string> warnings;

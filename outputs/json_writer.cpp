@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "outputs/form_writers.h"
+#include "host/host_units.h"
 #include "outputs/report_rows.h"
 #include "outputs/text_forms.h"
 
@@ -35,14 +36,14 @@ void AppendInputObject(const InputResult& input, const ClassNames& names, Chunke
     out += std::string(",\"interrupted\":") + (input.interrupted ? "true" : "false");
     out += ",\"warnings\":[";
     for (size_t i = 0; i < input.warnings.size(); ++i) out += std::string(i ? "," : "") + JsonString(input.warnings[i]);
-    const std::vector<ReportRow> rows = ReportRows(input);
+    const std::vector<ReportRow>& rows = input.report;
     out += "],\"seconds\":[";
     for (size_t i = 0; i < rows.size(); ++i) {
         const ReportRow& row = rows[i];
         out += std::string(i ? "," : "") + "{\"second\":" + std::to_string(row.time / kUnitsPerSecond) +
                ",\"start\":" + DecimalSeconds(row.time) + ",\"end\":" + DecimalSeconds(EndOfSecond(row.time)) +
-               ",\"class\":" + JsonString(names.Name(row.classId)) + ",\"classId\":" + std::to_string(row.classId) +
-               ",\"confidence\":" + JsonNumber(row.confidence) + "}";
+               ",\"class\":" + JsonString(names.Name(row.record.classId)) + ",\"classId\":" + std::to_string(row.record.classId) +
+               ",\"confidence\":" + JsonNumber(row.record.confidence) + "}";
     }
     out += "],\"runs\":[";
     const std::vector<ReportRun> runs = ReportRuns(rows);
@@ -55,9 +56,9 @@ void AppendInputObject(const InputResult& input, const ClassNames& names, Chunke
     }
     out += "],\"calls\":[";
     char call[64];
-    for (size_t i = 0; i < input.calls.size(); ++i) {
+    for (size_t i = 0; i < input.report.size(); ++i) {
         std::snprintf(call, sizeof call, "%s{\"time\":%" PRId64 ",\"value\":%" PRId32 "}", i ? "," : "",
-                      input.calls[i].time, input.calls[i].value);
+                      input.report[i].time, input.report[i].value);
         out += call;
     }
     out += "]}";

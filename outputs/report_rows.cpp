@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
+#include "results/report_segments.h"
 #include "results/time_range.h"
 
 int64_t EndOfSecond(int64_t time) {
@@ -10,24 +12,22 @@ int64_t EndOfSecond(int64_t time) {
                                                                                 : std::numeric_limits<int64_t>::max();
 }
 
-std::vector<ReportRow> ReportRows(const InputResult& input) {
-    const bool paired = input.reportedSeconds.size() == input.calls.size();
-    std::vector<ReportRow> rows;
-    rows.reserve(input.calls.size());
-    for (size_t i = 0; i < input.calls.size(); ++i) {
-        ReportRow row;
-        row.time = input.calls[i].time;
-        row.value = input.calls[i].value;
-        if (paired) {
-            row.classId = input.reportedSeconds[i].classId;
-            row.confidence = input.reportedSeconds[i].confidence;
-        } else {
-            row.classId = ClassOfValue(row.value);
-            row.confidence = ConfidencePercentOfValue(row.value) / 100.0;
-        }
-        rows.push_back(row);
+namespace {
+
+class RowCollector final : public ReportVisitor {
+public:
+    void VisitSecond(int64_t time, int32_t value, const SecondResult& record) override {
+        rows.push_back(ReportRow{time, value, record});
     }
-    return rows;
+    std::vector<ReportRow> rows;
+};
+
+}  // namespace
+
+std::vector<ReportRow> CollectReport(std::vector<Segment>& store) {
+    RowCollector collector;
+    VisitReport(store, collector);
+    return std::move(collector.rows);
 }
 
 std::vector<ReportRun> ReportRuns(const std::vector<ReportRow>& rows) {
@@ -38,20 +38,22 @@ std::vector<ReportRun> ReportRuns(const std::vector<ReportRow>& rows) {
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         const ReportRow& row = rows[i];
-        const bool continues = !runs.empty() && runs.back().classId == row.classId &&
+        const int32_t classId = row.record.classId;
+        const double confidence = row.record.confidence;
+        const bool continues = !runs.empty() && runs.back().classId == classId &&
                                rows[i - 1].time <= std::numeric_limits<int64_t>::max() - kReferenceTimePerSecond &&
                                row.time == rows[i - 1].time + kReferenceTimePerSecond;
         if (!continues) {
             close();
-            runs.push_back(ReportRun{row.time, row.time, 0, row.classId, 0.0, row.confidence, row.confidence});
+            runs.push_back(ReportRun{row.time, row.time, 0, classId, 0.0, confidence, confidence});
             sum = 0.0;
         }
         ReportRun& run = runs.back();
         ++run.seconds;
         run.end = EndOfSecond(row.time);
-        sum += row.confidence;
-        run.minConfidence = std::min(run.minConfidence, row.confidence);
-        run.maxConfidence = std::max(run.maxConfidence, row.confidence);
+        sum += confidence;
+        run.minConfidence = std::min(run.minConfidence, confidence);
+        run.maxConfidence = std::max(run.maxConfidence, confidence);
     }
     close();
     return runs;

@@ -1,18 +1,19 @@
-// An input's report as the tables read it: one row per sink call with the
-// class and the engine's confidence, and the runs of equal class.
+// An input's report as every form reads it: one row per stored second the
+// report visits (the sink call's time and value, and the stored record behind
+// them), and the runs of equal class.
 #ifndef HARKWAVE_OUTPUTS_REPORT_ROWS_H
 #define HARKWAVE_OUTPUTS_REPORT_ROWS_H
 
 #include <cstdint>
 #include <vector>
 
-#include "outputs/input_result.h"
+#include "harkwave/second_result.h"
+#include "harkwave/segment.h"
 
 struct ReportRow {
-    int64_t time = 0;   // 100 ns units, as the sink got it
-    int32_t value = 0;  // as the sink got it
-    int32_t classId = 0;
-    double confidence = 0.0;  // the stored second's; without it, the value's hundredths
+    int64_t time = 0;     // 100 ns units, as the sink gets it
+    int32_t value = 0;    // as the sink gets it
+    SecondResult record;  // the stored second: its class and the engine's confidence
 };
 
 // Consecutive rows of one class whose times follow second by second.
@@ -26,10 +27,12 @@ struct ReportRun {
     double maxConfidence = 0.0;
 };
 
+// Reports `store` (merging it first, as a report does), one row per visit.
+std::vector<ReportRow> CollectReport(std::vector<Segment>& store);
+
 // The end of the second that starts at `time`, saturating.
 int64_t EndOfSecond(int64_t time);
 
-std::vector<ReportRow> ReportRows(const InputResult& input);
 std::vector<ReportRun> ReportRuns(const std::vector<ReportRow>& rows);
 
 #endif

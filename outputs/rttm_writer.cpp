@@ -23,7 +23,7 @@ public:
     explicit RttmWriter(const FormOptions& options) : names(options.names) {}
     void Add(const InputResult& input, ChunkedText& out) override {
         const std::string file = Token(input.name);
-        for (const ReportRun& run : ReportRuns(ReportRows(input))) {
+        for (const ReportRun& run : ReportRuns(input.report)) {
             out += "SEGMENT " + file + " 1 " + DecimalSeconds(run.start) + " " + DecimalSeconds(run.end - run.start) +
                    " <NA> <NA> " + Token(names.Name(run.classId)) + " " + ShortestDouble(run.meanConfidence) +
                    " <NA>\n";

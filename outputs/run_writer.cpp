@@ -40,30 +40,30 @@ std::string FormatPage(const InputResult& input, const std::string& pagePath, co
     HtmlReportOptions page;
     page.version = version;
     page.classNames = {names.Name(1), names.Name(2), names.Name(3)};
-    if (input.fromAudio) {
-        const std::string described = ConversionLine(std::string(), input.source);
-        page.formatText = described.substr(described.find(": ") + 2);
-    } else {
-        page.formatText = "a result file";
-    }
+    page.formatText = input.fromAudio ? ConversionWords(input.source) : "a result file";
     if (!input.embeddedAudio.empty()) {
         page.audioSource = input.embeddedAudio;
         return FormatHtmlReport(input, page);
     }
-    const std::string embedNote = input.embedNote.empty() ? std::string() : " (no copy carried: " + input.embedNote + ")";
+    // Why the page cannot link the audio, if it cannot.
+    std::string cannotLink;
     if (!input.fromAudio) {
-        page.audioNote = "A result file holds no audio to play.";
+        cannotLink = "A result file holds no audio to play";
     } else if (input.path == "-") {
-        page.audioNote = "The audio came from standard input, so the page cannot play it" + embedNote +
-                         "; --html-embed-audio carries a copy.";
+        cannotLink = "The audio came from standard input, so the page cannot play it";
     } else if (!BrowserPlays(input.source.container, input.source.codec)) {
-        page.audioNote = "Browsers cannot play " + input.source.container + " files" + embedNote +
-                         "; --html-embed-audio carries a copy they play.";
+        cannotLink = "Browsers cannot play " + input.source.container + " files";
     } else if (pagePath.empty() || pagePath == "-") {
-        page.audioNote = "The page was written to standard output, so it cannot link the audio" + embedNote + ".";
+        cannotLink = "The page was written to standard output, so it cannot link the audio";
     } else {
         page.audioSource = RelativeFileUrl(pagePath, input.path);
-        if (!embedNote.empty()) page.audioNote = "No copy carried: " + input.embedNote + ".";
+    }
+    if (!cannotLink.empty() && input.fromAudio) {
+        page.audioNote = cannotLink + (input.embedNote.empty() ? "; --html-embed-audio carries a copy." : "; no copy was carried: " + input.embedNote + ".");
+    } else if (!cannotLink.empty()) {
+        page.audioNote = cannotLink + ".";
+    } else if (!input.embedNote.empty()) {
+        page.audioNote = "No copy was carried (" + input.embedNote + "); the page plays the file from where it lies.";
     }
     return FormatHtmlReport(input, page);
 }
@@ -92,7 +92,6 @@ bool RunWriter::FormatKind(OutputKind kind, const InputResult& input, std::strin
     text.clear();
     FormOptions single = options.formOptions;
     single.severalInputs = false;
-    ReportForm table = ReportForm::kCsv;
     switch (kind) {
         case OutputKind::kResult:
             if (!ResultFileCanHold(input.store)) {
@@ -104,15 +103,10 @@ bool RunWriter::FormatKind(OutputKind kind, const InputResult& input, std::strin
         case OutputKind::kLabels: text = FormatLabelTrack(input, single.names); return true;
         case OutputKind::kPlot: text = FormatSvgTimeline(input, single.names); return true;
         case OutputKind::kHtml: text = FormatPage(input, path, single.names, options.version); return true;
-        case OutputKind::kCalls: table = ReportForm::kCsv; break;
-        case OutputKind::kSeconds: table = ReportForm::kSeconds; break;
-        case OutputKind::kRuns: table = ReportForm::kRuns; break;
-        case OutputKind::kRttm: table = ReportForm::kRttm; break;
-        case OutputKind::kTextGrid: table = ReportForm::kTextGrid; break;
-        case OutputKind::kJson: table = ReportForm::kJson; break;
+        default: break;  // a table
     }
     ChunkedText held;
-    std::unique_ptr<FormWriter> writer = MakeFormWriter(table, single);
+    std::unique_ptr<FormWriter> writer = MakeFormWriter(*TableFormOf(kind), single);
     writer->Begin(held);
     writer->Add(input, held);
     writer->End(held);

@@ -35,7 +35,7 @@ public:
     explicit SummaryWriter(const FormOptions& options) : names(options.names) {}
 
     void Add(const InputResult& input, ChunkedText& out) override {
-        const std::vector<ReportRow> rows = ReportRows(input);
+        const std::vector<ReportRow>& rows = input.report;
         out += TerminalSafe(input.name);  // a name may hold control characters
         if (input.fromAudio) {
             out += Printf(": %" PRId64 " Hz, %s, %.2f s of audio", input.source.sampleRate,

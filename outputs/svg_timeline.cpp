@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/host_units.h"
 #include "outputs/class_colours.h"
 #include "outputs/clock_time.h"
 #include "outputs/report_rows.h"
@@ -38,7 +39,7 @@ int64_t TickStep(int64_t spanSeconds) {
 
 std::string FormatSvgTimeline(const InputResult& input, const ClassNames& names) {
     const std::string& title = input.name;
-    const std::vector<ReportRow> seconds = ReportRows(input);
+    const std::vector<ReportRow>& seconds = input.report;
     const double width = kLeft + kPlotWidth + 30.0;
     const double height = kAxisY + 70.0;
     std::string svg = Format(
@@ -87,17 +88,17 @@ std::string FormatSvgTimeline(const InputResult& input, const ClassNames& names)
     }
     for (size_t i = 0; i < seconds.size();) {
         size_t j = i + 1;
-        while (j < seconds.size() && seconds[j].classId == seconds[i].classId &&
-               seconds[j].confidence == seconds[i].confidence &&
+        while (j < seconds.size() && seconds[j].record.classId == seconds[i].record.classId &&
+               seconds[j].record.confidence == seconds[i].record.confidence &&
                seconds[j].time == seconds[j - 1].time + kUnitsPerSecond)
             ++j;
         // Not-a-number (possible in a result file) draws no bar.
-        const double confidence = seconds[i].confidence >= 0.0 ? std::min(seconds[i].confidence, 1.0) : 0.0;
+        const double confidence = seconds[i].record.confidence >= 0.0 ? std::min(seconds[i].record.confidence, 1.0) : 0.0;
         double barHeight = kBarsHeight * confidence;
         svg += Format("<rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\"",
                       xOf(seconds[i].time / kUnitsPerSecond), kAxisY - barHeight,
                       static_cast<double>(j - i) * perSecond, barHeight);
-        svg += std::string(" fill=\"") + ClassColour(seconds[i].classId) + "\" fill-opacity=\"0.6\"/>\n";
+        svg += std::string(" fill=\"") + ClassColour(seconds[i].record.classId) + "\" fill-opacity=\"0.6\"/>\n";
         i = j;
     }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "outputs/form_writers.h"
+#include "host/host_units.h"
 #include "outputs/report_rows.h"
 #include "outputs/text_forms.h"
 
@@ -16,7 +17,7 @@ public:
     void Add(const InputResult& input, ChunkedText& out) override {
         const std::string file = withFile ? CsvField(input.name) + "," : std::string();
         char line[64];
-        for (const ReportedSecond& call : input.calls) {
+        for (const ReportRow& call : input.report) {
             std::snprintf(line, sizeof line, "%" PRId64 ",%" PRId32 "\n", call.time, call.value);
             out += file;
             out += line;
@@ -33,10 +34,10 @@ public:
     void Begin(ChunkedText& out) override { out += "file,second,start,end,class,confidence\n"; }
     void Add(const InputResult& input, ChunkedText& out) override {
         const std::string file = CsvField(input.name);
-        for (const ReportRow& row : ReportRows(input)) {
+        for (const ReportRow& row : input.report) {
             out += file + "," + std::to_string(row.time / kUnitsPerSecond) + "," + DecimalSeconds(row.time) + "," +
-                   DecimalSeconds(EndOfSecond(row.time)) + "," + CsvField(names.Name(row.classId)) + "," +
-                   ShortestDouble(row.confidence) + "\n";
+                   DecimalSeconds(EndOfSecond(row.time)) + "," + CsvField(names.Name(row.record.classId)) + "," +
+                   ShortestDouble(row.record.confidence) + "\n";
         }
     }
 
@@ -50,7 +51,7 @@ public:
     void Begin(ChunkedText& out) override { out += "file,start,end,class,confidence\n"; }
     void Add(const InputResult& input, ChunkedText& out) override {
         const std::string file = CsvField(input.name);
-        for (const ReportRun& run : ReportRuns(ReportRows(input))) {
+        for (const ReportRun& run : ReportRuns(input.report)) {
             out += file + "," + DecimalSeconds(run.start) + "," + DecimalSeconds(run.end) + "," +
                    CsvField(names.Name(run.classId)) + "," + ShortestDouble(run.meanConfidence) + "\n";
         }

@@ -45,7 +45,7 @@ public:
     void Add(const InputResult& input, ChunkedText&) override {
         Tier tier;
         tier.name = input.name;
-        for (const ReportRun& run : ReportRuns(ReportRows(input))) {
+        for (const ReportRun& run : ReportRuns(input.report)) {
             double start = Seconds(run.start);
             const double end = Seconds(run.end);
             // Intervals of a tier may not overlap: a result file can hold

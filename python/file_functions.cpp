@@ -19,7 +19,7 @@
 #include "host/stretch_recorder.h"
 #include "input/input_description.h"
 #include "python/numpy_records.h"
-#include "outputs/report_collection.h"
+#include "outputs/report_rows.h"
 #include "outputs/result_file_input.h"
 #include "input/pcm_input.h"
 #include "platform/platform.h"
@@ -77,7 +77,7 @@ struct FileOutcome {
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
 
-std::vector<harkwave_call> CallsOf(const std::vector<ReportedSecond>& reported) {
+std::vector<harkwave_call> CallsOf(const std::vector<ReportRow>& reported) {
     std::vector<harkwave_call> calls(reported.size());
     for (size_t i = 0; i < reported.size(); ++i) {
         calls[i].time = reported[i].time;
@@ -91,15 +91,7 @@ std::vector<SegmentData> StoreData(const std::vector<Segment>& store) {
     for (size_t i = 0; i < store.size(); ++i) {
         data[i].startSecond = store[i].startSecond;
         data[i].stopSecond = store[i].stopSecond;
-        for (const SecondResult& r : store[i].results) {
-            harkwave_record record{};
-            record.class_id = r.classId;
-            record.run_start = r.runStart;
-            record.run_end = r.runEnd;
-            record.run_length = r.runLength;
-            record.confidence = r.confidence;
-            data[i].records.push_back(record);
-        }
+        for (const SecondResult& r : store[i].results) data[i].records.push_back(StoredRecord(r));
     }
     return data;
 }
@@ -163,9 +155,9 @@ FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options,
                             " could not be stored (out of memory) and are missing from the results");
     }
     std::vector<Segment> store = recorder.Store();
-    CollectedReport report = CollectReport(store);
-    outcome.calls = CallsOf(report.calls);
-    outcome.runs = RunsOfReport(report.calls, report.records);
+    const std::vector<ReportRow> report = CollectReport(store);
+    outcome.calls = CallsOf(report);
+    outcome.runs = RunsOfReport(report);
     outcome.store = StoreData(store);
     return outcome;
 }
@@ -239,9 +231,9 @@ PyResultFile LoadResult(const py::object& pathObject) {
         int openErrno = 0;
         if (!ReadResultInput(path, store, warnings, error, &openErrno))
             throw HarkwaveError(DisplayName(path) + ": " + error, openErrno);
-        CollectedReport report = CollectReport(store);
-        calls = CallsOf(report.calls);
-        runs = RunsOfReport(report.calls, report.records);
+        const std::vector<ReportRow> report = CollectReport(store);
+        calls = CallsOf(report);
+        runs = RunsOfReport(report);
         storeData = StoreData(store);
     }
     PyResultFile result;

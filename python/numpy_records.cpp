@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "outputs/input_result.h"
-#include "outputs/report_rows.h"
-#include "outputs/reported_seconds.h"
+#include "host/host_units.h"
 
 void RegisterRecordTypes() {
     PYBIND11_NUMPY_DTYPE_EX(harkwave_second, second, "second", mean_zero_crossings, "meanZeroCrossings",
@@ -19,13 +17,10 @@ void RegisterRecordTypes() {
 }
 
 
-std::vector<RunRecord> RunsOfReport(const std::vector<ReportedSecond>& calls, const std::vector<SecondResult>& records) {
-    InputResult input;
-    input.calls = calls;
-    input.reportedSeconds = records;
+std::vector<RunRecord> RunsOfReport(const std::vector<ReportRow>& report) {
     std::vector<RunRecord> runs;
     const double unitsPerSecond = static_cast<double>(kUnitsPerSecond);
-    for (const ReportRun& run : ReportRuns(ReportRows(input))) {
+    for (const ReportRun& run : ReportRuns(report)) {
         RunRecord r;
         r.start = static_cast<double>(run.start) / unitsPerSecond;
         r.end = static_cast<double>(run.end) / unitsPerSecond;

@@ -12,7 +12,7 @@
 
 #include "harkwave/analysis.h"
 #include "harkwave/second_result.h"
-#include "outputs/reported_seconds.h"
+#include "outputs/report_rows.h"
 
 // A run of calls of one class, second after second, as the command line's
 // runs table and JSON give it.
@@ -34,7 +34,7 @@ pybind11::array_t<Record> RecordArray(const std::vector<Record>& records) {
     return array;
 }
 
-// The runs of a report: its calls and the stored second behind each.
-std::vector<RunRecord> RunsOfReport(const std::vector<ReportedSecond>& calls, const std::vector<SecondResult>& records);
+// The runs of a report.
+std::vector<RunRecord> RunsOfReport(const std::vector<ReportRow>& report);
 
 #endif

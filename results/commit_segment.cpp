@@ -12,12 +12,12 @@ bool ByStartSecond(const Segment& a, const Segment& b) { return a.startSecond < 
 
 }  // namespace
 
-bool CommitSegment(std::vector<SecondResult>& secondResults, std::vector<Segment>& segments,
-                   int64_t startSecond, int64_t& stopSecond) {
-    if (SaturatingSub(stopSecond, startSecond) > kMaxCommitSeconds) return false;
+CommitOutcome StoreSegment(std::vector<SecondResult>& secondResults, std::vector<Segment>& segments,
+                           int64_t startSecond, int64_t& stopSecond) {
+    if (SaturatingSub(stopSecond, startSecond) > kMaxCommitSeconds) return CommitOutcome::kRangeTooLong;
     FitToRange(secondResults, startSecond, stopSecond);
     for (const Segment& stored : segments) {
-        if (stored.startSecond == startSecond) return false;
+        if (stored.startSecond == startSecond) return CommitOutcome::kStartTaken;
     }
     LabelRuns(secondResults);
 
@@ -34,5 +34,10 @@ bool CommitSegment(std::vector<SecondResult>& secondResults, std::vector<Segment
         std::stable_sort(segments.begin(), segments.end(), ByStartSecond);
     }
     stopSecond = segmentStop;
-    return true;
+    return CommitOutcome::kStored;
+}
+
+bool CommitSegment(std::vector<SecondResult>& secondResults, std::vector<Segment>& segments,
+                   int64_t startSecond, int64_t& stopSecond) {
+    return StoreSegment(secondResults, segments, startSecond, stopSecond) == CommitOutcome::kStored;
 }

@@ -24,8 +24,7 @@ int64_t ReportedTime(int64_t startSecond, int32_t runStart, int64_t j) {
     return SaturatingMul(second, kReferenceTimePerSecond);
 }
 
-void ReportSegment(const Segment& segment, ResultReceiver* receiver, uint32_t cookie) {
-    if (receiver == nullptr) return;
+void VisitSegment(const Segment& segment, ReportVisitor& visitor) {
     const std::vector<SecondResult>& list = segment.results;
     size_t k = 0;
     while (k < list.size()) {
@@ -36,22 +35,51 @@ void ReportSegment(const Segment& segment, ResultReceiver* receiver, uint32_t co
             continue;
         }
         const size_t left = list.size() - k;
-        const size_t calls = static_cast<uint64_t>(n) < left ? static_cast<size_t>(n) : left;
-        for (size_t j = 0; j < calls; ++j) {
+        const size_t visits = static_cast<uint64_t>(n) < left ? static_cast<size_t>(n) : left;
+        for (size_t j = 0; j < visits; ++j) {
+            const SecondResult& record = list[k + j];
             const int64_t time = ReportedTime(segment.startSecond, first.runStart, static_cast<int64_t>(j));
-            receiver->AddResult(cookie, kResultConstant, time, ReportedValue(list[k + j]));
+            visitor.VisitSecond(time, ReportedValue(record), record);
         }
-        if (calls < static_cast<uint64_t>(n)) return;
-        k += calls;
+        if (visits < static_cast<uint64_t>(n)) return;
+        k += visits;
     }
 }
 
-void ReportSegments(std::vector<Segment>& segments, ResultReceiver* receiver, uint32_t cookie) {
+void VisitReport(std::vector<Segment>& segments, ReportVisitor& visitor) {
     try {
         MergeSegments(segments);
     } catch (const std::bad_alloc&) {
         // The joins made so far stay and every segment is whole: the walk
-        // below reports every stored second all the same, once.
+        // below visits every stored second all the same, once.
     }
-    for (const Segment& segment : segments) ReportSegment(segment, receiver, cookie);
+    for (const Segment& segment : segments) VisitSegment(segment, visitor);
+}
+
+namespace {
+
+// The visits as the receiver's calls; none without a receiver.
+class ReceiverVisitor final : public ReportVisitor {
+public:
+    ReceiverVisitor(ResultReceiver* receiver, uint32_t cookie) : receiver_(receiver), cookie_(cookie) {}
+    void VisitSecond(int64_t time, int32_t value, const SecondResult&) override {
+        if (receiver_ != nullptr) receiver_->AddResult(cookie_, kResultConstant, time, value);
+    }
+
+private:
+    ResultReceiver* receiver_;
+    uint32_t cookie_;
+};
+
+}  // namespace
+
+void ReportSegment(const Segment& segment, ResultReceiver* receiver, uint32_t cookie) {
+    if (receiver == nullptr) return;
+    ReceiverVisitor visitor(receiver, cookie);
+    VisitSegment(segment, visitor);
+}
+
+void ReportSegments(std::vector<Segment>& segments, ResultReceiver* receiver, uint32_t cookie) {
+    ReceiverVisitor visitor(receiver, cookie);
+    VisitReport(segments, visitor);
 }

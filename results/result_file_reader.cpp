@@ -408,10 +408,12 @@ struct FileCloser {
 };
 }  // namespace
 
-ResultFileNotes LoadResultFile(const char* path, std::vector<Segment>& segments) {
+bool LoadResultFile(const char* path, std::vector<Segment>& segments, ResultFileNotes* notes) {
     segments.clear();
-    if (path == nullptr) return ResultFileNotes();
+    if (path == nullptr) return false;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file) return ResultFileNotes();
-    return ReadResultStream(file.get(), segments);
+    if (!file) return false;
+    ResultFileNotes met = ReadResultStream(file.get(), segments);
+    if (notes) *notes = std::move(met);
+    return true;
 }

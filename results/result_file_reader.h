@@ -81,7 +81,12 @@ ResultFileNotes ReadResultStream(std::FILE* file, std::vector<Segment>& segments
 
 // Empties segments, then fills it from the file at path (narrow string in the
 // system code page); a null path or a file that cannot be opened leaves it
-// empty. The file is open only during the call. Throws nothing but std::bad_alloc.
-ResultFileNotes LoadResultFile(const char* path, std::vector<Segment>& segments);
+// empty. The file is open only during the call. Returns whether the file could
+// be opened; `notes`, when given, gets what the reading met. Throws nothing
+// but std::bad_alloc.
+bool LoadResultFile(const char* path, std::vector<Segment>& segments, ResultFileNotes* notes = nullptr);
+
+// What a load did, as the analyzer tells it.
+enum class LoadOutcome { kLoaded, kCannotOpen, kOutOfMemory };
 
 #endif

@@ -15,13 +15,14 @@
 
 namespace {
 
-const Command kCommands[] = {Command::kAnalyze, Command::kFeatures, Command::kReport};
+const Command kCommands[] = {Command::kAnalyze, Command::kFeatures, Command::kReport, Command::kScore};
 
 const char* Name(Command command) {
     switch (command) {
         case Command::kAnalyze: return "analyze";
         case Command::kFeatures: return "features";
         case Command::kReport: return "report";
+        case Command::kScore: return "score";
         case Command::kNone: break;
     }
     return "";

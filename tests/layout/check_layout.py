@@ -6,7 +6,8 @@
 - Every project include names its file from the root ("input/wav_reader.h"),
   or from include/ for the public headers ("harkwave/analysis.h").
 - Layers, lowest first: platform/; results/, analysis/, host/ (the portable
-  core, which never includes platform/); input/; outputs/; then the forms.
+  core, which never includes platform/); input/; outputs/; scoring/; then
+  the forms.
   A folder includes only its own folder, lower parts of its layer and lower
   layers, so no two folders include each other, directly or in a circle.
 - No product folder holds more than a fifth of the code (windows/ counts per
@@ -25,6 +26,7 @@ PARTS = [
     "results", "analysis", "host",
     "input",
     "outputs",
+    "scoring",
     "capi", "vamp", "python", "cli", "gstreamer",
     "windows/idl", "windows/framework", "windows/filter", "windows/harkwave-host",
 ]

@@ -26,13 +26,15 @@ def find_chromium():
 
 
 class Browser:
-    def __init__(self, executable, width=1200, height=900):
+    def __init__(self, executable, width=1200, height=900, scale=None):
         self.profile = tempfile.mkdtemp(prefix="harkwave-chromium-")
         args = [executable, "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-default-apps", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
                 f"--window-size={width},{height}", f"--user-data-dir={self.profile}",
                 "--remote-debugging-port=0", "about:blank"]
+        if scale is not None:
+            args.insert(1, f"--force-device-scale-factor={scale}")
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -99,6 +101,10 @@ class Browser:
     def click(self, x, y):
         for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+    def wheel(self, x, y, delta_x=0, delta_y=0, ctrl=False):
+        self.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=delta_x, deltaY=delta_y,
+                  modifiers=2 if ctrl else 0)
 
     def key(self, key, code, key_code):
         for kind in ("rawKeyDown", "keyUp"):

@@ -24,11 +24,11 @@ InputResult MakeInput(size_t seconds, size_t runLength) {
         SecondResult r;
         r.classId = static_cast<int32_t>(s / runLength % 3 + 1);
         r.confidence = 0.5 + 0.49 * static_cast<double>(s % 97) / 97.0;
-        input.reportedSeconds.push_back(r);
-        ReportedSecond call;
-        call.time = static_cast<int64_t>(s) * kUnitsPerSecond;
-        call.value = (r.classId - 1) * 100 + static_cast<int32_t>(r.confidence * 100);
-        input.calls.push_back(call);
+        ReportRow row;
+        row.time = static_cast<int64_t>(s) * kUnitsPerSecond;
+        row.value = (r.classId - 1) * 100 + static_cast<int32_t>(r.confidence * 100);
+        row.record = r;
+        input.report.push_back(row);
         SecondFeatures f;
         for (size_t k = 0; k < f.size(); ++k) f[k] = 1.0 / static_cast<double>(s + k + 3);
         input.features.push_back(f);
@@ -102,7 +102,11 @@ TEST(HtmlReport, NumbersReadBackExactly) {
 }
 
 TEST(HtmlReport, AnHourStaysUnderAMegabyte) {
-    const std::string page = FormatHtmlReport(MakeInput(3600, 11), HtmlReportOptions());
+    InputResult hour = MakeInput(3600, 11);
+    hour.levels.resize(72000);  // its waveform
+    for (size_t i = 0; i < hour.levels.size(); ++i) hour.levels[i] = static_cast<uint8_t>(i * 7919 % 251);
+    const std::string page = FormatHtmlReport(hour, HtmlReportOptions());
+    EXPECT_NE(page.find("\"levels\":{\"step\":0.05,"), std::string::npos);
     EXPECT_LT(page.size(), size_t{1} << 20);
 }
 

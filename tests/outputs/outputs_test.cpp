@@ -14,7 +14,8 @@
 #include "outputs/feature_table.h"
 #include "outputs/output_guard.h"
 #include "outputs/report_form.h"
-#include "outputs/report_collection.h"
+#include "host/report_collector.h"
+#include "outputs/report_rows.h"
 #include "outputs/text_forms.h"
 #include "results/report_segments.h"
 #include "results/result_file_reader.h"
@@ -48,13 +49,12 @@ void ExpectPairedWithTheReport(std::vector<Segment> store) {
     std::vector<Segment> copy = store;
     ReportCollector reference;
     ReportSegments(copy, &reference, 0);
-    const CollectedReport report = CollectReport(store);
-    ASSERT_EQ(report.calls.size(), reference.seconds.size());
-    ASSERT_EQ(report.records.size(), report.calls.size());
-    for (size_t i = 0; i < report.calls.size(); ++i) {
-        EXPECT_EQ(report.calls[i].time, reference.seconds[i].time) << i;
-        EXPECT_EQ(report.calls[i].value, reference.seconds[i].value) << i;
-        EXPECT_EQ(ReportedValue(report.records[i]), report.calls[i].value) << i;
+    const std::vector<ReportRow> report = CollectReport(store);
+    ASSERT_EQ(report.size(), reference.seconds.size());
+    for (size_t i = 0; i < report.size(); ++i) {
+        EXPECT_EQ(report[i].time, reference.seconds[i].time) << i;
+        EXPECT_EQ(report[i].value, reference.seconds[i].value) << i;
+        EXPECT_EQ(ReportedValue(report[i].record), report[i].value) << i;
     }
 }
 
@@ -75,12 +75,12 @@ TEST(ReportCollection, KeepsTheEnginesConfidenceThatTheValueCaps) {
         MakeSegment(20, {Record(0, 5, 1, 0.9), Record(0, 5, 1, 0.8)}),
     };
     ExpectPairedWithTheReport(store);
-    const CollectedReport report = CollectReport(store);
-    ASSERT_GE(report.records.size(), 2u);
-    EXPECT_EQ(report.calls[0].value, 199);
-    EXPECT_EQ(report.records[0].confidence, 1.0);
-    EXPECT_EQ(report.calls[1].value, 199);
-    EXPECT_EQ(report.records[1].confidence, 0.995);
+    const std::vector<ReportRow> report = CollectReport(store);
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[0].value, 199);
+    EXPECT_EQ(report[0].record.confidence, 1.0);
+    EXPECT_EQ(report[1].value, 199);
+    EXPECT_EQ(report[1].record.confidence, 0.995);
 
     std::mt19937 random(7);
     for (int trial = 0; trial < 200; ++trial) {
@@ -201,11 +201,9 @@ TEST(ReportForms, ChunkedTextEqualsTheWholeText) {
     std::vector<Segment> store = {MakeSegment(3, {Record(0, 2, 1, 0.5), Record(0, 2, 1, 1.0), Record(2, 3, 3, 0.75)})};
     for (int k = 0; k < 200; ++k) store[0].results.push_back(Record(3 + k, 4 + k, 1 + k % 3, 0.01 * (k % 100)));
     store[0].stopSecond = store[0].startSecond + static_cast<int64_t>(store[0].results.size());
-    CollectedReport report = CollectReport(store);
     InputResult input;
     input.name = "a \"b\", c.wav";
-    input.calls = report.calls;
-    input.reportedSeconds = report.records;
+    input.report = CollectReport(store);
     FormOptions options;
     std::string error;
     ASSERT_TRUE(ClassNames::Parse("x,y,z", options.names, error));

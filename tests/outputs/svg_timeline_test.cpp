@@ -39,8 +39,7 @@ InputResult Reported(const std::vector<int32_t>& classes, int64_t firstSecond, c
         SecondResult record;
         record.classId = classes[i];
         record.confidence = 0.9;
-        input.reportedSeconds.push_back(record);
-        input.calls.push_back({second * kUnitsPerSecond, (classes[i] - 1) * 100 + 90});
+        input.report.push_back({second * kUnitsPerSecond, (classes[i] - 1) * 100 + 90, record});
     }
     return input;
 }
@@ -68,8 +67,8 @@ TEST(SvgTimeline, BandRectanglesAreTheRuns) {
             int32_t classId;
         };
         std::vector<Run> runs;
-        for (size_t i = 0; i < input.calls.size(); ++i) {
-            const int64_t second = input.calls[i].time / kUnitsPerSecond;
+        for (size_t i = 0; i < input.report.size(); ++i) {
+            const int64_t second = input.report[i].time / kUnitsPerSecond;
             if (!runs.empty() && runs.back().classId == c.classes[i] &&
                 runs.back().start + runs.back().seconds == second) {
                 ++runs.back().seconds;

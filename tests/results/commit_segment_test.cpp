@@ -232,3 +232,23 @@ TEST_F(CommitSegmentTest, ARangeBeyondTheBoundIsRefusedBeforeFitting) {
         EXPECT_EQ(stopSecond, r.stop);
     }
 }
+
+// The outcome names each refusal, so that a caller need not work it out again.
+TEST(StoreSegment, TellsWhyNoSegmentWasStored) {
+    struct Case {
+        int64_t start, stop;
+        CommitOutcome outcome;
+    } cases[] = {
+        {0, 3, CommitOutcome::kStored},
+        {0, 5, CommitOutcome::kStartTaken},
+        {10, 10 + kMaxCommitSeconds + 1, CommitOutcome::kRangeTooLong},
+        {INT64_MIN, INT64_MAX, CommitOutcome::kRangeTooLong},
+        {INT64_MAX, INT64_MIN, CommitOutcome::kStored},
+    };
+    std::vector<Segment> segments;
+    for (const Case& c : cases) {
+        std::vector<SecondResult> list = Classes({1, 2});
+        int64_t stop = c.stop;
+        EXPECT_EQ(StoreSegment(list, segments, c.start, stop), c.outcome) << c.start << " " << c.stop;
+    }
+}
