@@ -17,7 +17,7 @@
 #include "results/result_file_warnings.h"
 #include "results/result_file_writer.h"
 #include "results/result_receiver.h"
-#include "platform/safe_file.h"
+#include "outputs/output_file.h"
 
 #ifndef HARKWAVE_LIBRARY_VERSION
 #error "HARKWAVE_LIBRARY_VERSION must be defined by the build"
@@ -352,12 +352,13 @@ int HARKWAVE_CALL harkwave_analyzer_load_notes(const harkwave_analyzer* analyzer
 int HARKWAVE_CALL harkwave_analyzer_save_result_file(const harkwave_analyzer* analyzer, const char* path) {
     if (!analyzer || !path) return HARKWAVE_ERROR_ARGUMENT;
     return Guarded([&] {
-        if (!ResultFileCanHold(analyzer->engine.Segments())) return HARKWAVE_ERROR_NOT_STORABLE;
-        // Through a temporary file and a rename: a failed write leaves the old file whole.
-        SafeFile file;
-        const bool written = file.Open(path) && file.Write(FormatResultFile(analyzer->engine.Segments())) &&
-                             file.Commit();
-        return written ? HARKWAVE_OK : HARKWAVE_ERROR_WRITE;
+        std::string error;
+        switch (SaveResultFile(path, analyzer->engine.Segments(), error)) {
+            case ResultFileSave::kSaved: return HARKWAVE_OK;
+            case ResultFileSave::kNotStorable: return HARKWAVE_ERROR_NOT_STORABLE;
+            case ResultFileSave::kNotWritten: break;
+        }
+        return HARKWAVE_ERROR_WRITE;
     });
 }
 

@@ -24,7 +24,7 @@
 #include "input/pcm_input.h"
 #include "platform/platform.h"
 #include "results/result_file_writer.h"
-#include "platform/safe_file.h"
+#include "outputs/output_file.h"
 #include "host/stream_analysis.h"
 #include "host/thread_count.h"
 
@@ -274,11 +274,12 @@ void SaveResult(const py::object& pathObject, const py::object& storeObject) {
         segments.push_back(std::move(segment));
     }
     py::gil_scoped_release release;
-    if (!ResultFileCanHold(segments)) throw HarkwaveError(path + ": the store cannot be written as a result file");
-    SafeFile file;
-    if (!(file.Open(path) && file.Write(FormatResultFile(segments)) && file.Commit())) {
-        throw HarkwaveError(path + ": cannot write the result file" +
-                            (file.Error().empty() ? std::string() : ": " + file.Error()));
+    std::string error;
+    switch (SaveResultFile(path, segments, error)) {
+        case ResultFileSave::kSaved: return;
+        case ResultFileSave::kNotStorable: throw HarkwaveError(path + ": the store cannot be written as a result file");
+        case ResultFileSave::kNotWritten:
+            throw HarkwaveError(path + ": cannot write the result file" + (error.empty() ? std::string() : ": " + error));
     }
 }
 

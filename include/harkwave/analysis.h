@@ -429,8 +429,10 @@ HARKWAVE_API int HARKWAVE_CALL harkwave_analyzer_load_notes(const harkwave_analy
  *                                 (seconds beyond 32 bits, more records
  *                                 than seconds, a not-a-number confidence);
  *                                 no file is written
- *   HARKWAVE_ERROR_WRITE          the file cannot be written completely;
- *                                 a previous file at path is unchanged
+ *   HARKWAVE_ERROR_WRITE          the file cannot be written completely,
+ *                                 or path is an existing audio file (a
+ *                                 recording is never replaced); a previous
+ *                                 file at path is unchanged
  *   HARKWAVE_ERROR_ARGUMENT       a pointer is NULL
  *   HARKWAVE_ERROR_MEMORY         out of memory
  * Thread rule: one call on this analyzer at a time.

@@ -13,6 +13,7 @@ from pathlib import Path
 import pytest
 
 import harkwave
+from conftest import SIGNALS
 
 STUB = Path(harkwave.__file__).with_name("_harkwave.pyi")
 
@@ -228,3 +229,16 @@ def test_a_damaged_result_file_is_warned_about_line_by_line(tmp_path):
         warnings.simplefilter("error")
         analyzer.load_result_file(clean)
         harkwave.load_result_file(clean)
+
+
+def test_saving_over_a_recording_is_refused_and_leaves_it_whole(tmp_path):
+    talk = tmp_path / "talk.wav"
+    talk.write_bytes(SIGNALS[0].read_bytes())
+    store = [harkwave.Segment(0, 1, [(1, 0, 1, 1, 0.5)])]
+    with pytest.raises(harkwave.Error, match="refusing to write over an existing audio file"):
+        harkwave.save_result_file(talk, store)
+    assert talk.read_bytes() == SIGNALS[0].read_bytes()
+    analyzer = harkwave.Analyzer(44100, 2)
+    with pytest.raises(harkwave.Error):
+        analyzer.save_result_file(talk)
+    assert talk.read_bytes() == SIGNALS[0].read_bytes()
