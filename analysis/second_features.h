@@ -16,4 +16,9 @@ enum SecondFeatureIndex {
 };
 using SecondFeatures = std::array<double, kSecondFeatureCount>;
 
+// Their names in every output, in the same order.
+inline constexpr const char* kSecondFeatureNames[kSecondFeatureCount] = {
+    "meanZeroCrossings", "meanThresholdCrossings", "meanPeriodicity", "agreementRatio",
+    "meanMagnitude",     "quietRatio",             "aperiodicRatio"};
+
 #endif

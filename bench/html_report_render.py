@@ -2,8 +2,9 @@
 """How quickly the HTML report opens and scrolls for long inputs, in headless
 Chromium: for generated recordings of 1 and 10 hours (noise, tone and silence
 in stretches of random length, so that the classes change often), the page's
-size, the time from opening to the first drawn timeline, and the time per
-frame while the zoomed timeline scrolls through the whole recording.
+size, the time from opening to the first drawn timeline, the time per
+frame while the zoomed timeline (x256) moves through the whole recording on
+wheel events, and the slowest re-filtering of the runs table by class.
 
     bench/html_report_render.py [HARKWAVE]    # default build/cli/harkwave
 """
@@ -41,19 +42,34 @@ def recording(seconds, out):
 
 
 SCROLL = """new Promise((done) => {
-  const scroller = document.getElementById('scroller');
+  const canvas = document.getElementById('timeline');
   for (let i = 0; i < 8; ++i) document.getElementById('zoom-in').click();
-  const end = scroller.scrollWidth - scroller.clientWidth, steps = 120;
+  const box = canvas.getBoundingClientRect(), steps = 120;
+  const span = +canvas.dataset.end - +canvas.dataset.start, view = +canvas.dataset.viewSpan;
+  // Wheel events that move the view from the start to the end in `steps` frames.
+  const delta = (span - view) / steps / view * box.width;
   let step = 0, last = performance.now(), worst = 0, total = 0;
   function frame(now) {
     if (step > 0) { worst = Math.max(worst, now - last); total += now - last; }
     last = now;
     if (step++ === steps) return done({mean: total / steps, worst: worst, zoom: document.getElementById('zoom-label').textContent});
-    scroller.scrollLeft = end * step / steps;
+    canvas.dispatchEvent(new WheelEvent('wheel', {deltaX: delta, clientX: box.left + 10, clientY: box.top + 10, cancelable: true}));
     requestAnimationFrame(frame);
   }
   requestAnimationFrame(frame);
 })"""
+
+# The runs table filtered to one class and back, each a synchronous re-render of its first page.
+FILTER = """(() => {
+  const select = document.getElementById('run-class'), times = [];
+  for (const value of ['1', '2', '3', '0']) {
+    const start = performance.now();
+    select.value = value;
+    select.dispatchEvent(new Event('change'));
+    times.push(performance.now() - start);
+  }
+  return Math.max(...times);
+})()"""
 
 
 def main():
@@ -62,8 +78,8 @@ def main():
     if chromium is None:
         sys.exit("chromium not found")
     with tempfile.TemporaryDirectory() as work:
-        print("| recording | page size | opened and drawn | scrolling, mean frame | worst frame |")
-        print("|---|---:|---:|---:|---:|")
+        print("| recording | page size | opened and drawn | scrolling, mean frame | worst frame | runs filter |")
+        print("|---|---:|---:|---:|---:|---:|")
         for hours in (1, 10):
             page = os.path.join(work, f"{hours}h.html")
             program = subprocess.Popen([harkwave, "analyze", "--quiet", "--raw", "--rate", str(RATE), "--channels",
@@ -78,10 +94,11 @@ def main():
                 browser.open("file://" + urllib.parse.quote(page))
                 drawn = browser.evaluate("new Promise((done) => requestAnimationFrame(() => done(performance.now())))")
                 frames = browser.evaluate(SCROLL)
+                filtered = browser.evaluate(FILTER)
             finally:
                 browser.close()
             print(f"| {hours} h, {browser_runs(page)} runs | {os.path.getsize(page) / 1e6:.2f} MB | {drawn:.0f} ms "
-                  f"| {frames['mean']:.1f} ms | {frames['worst']:.1f} ms |")
+                  f"| {frames['mean']:.1f} ms | {frames['worst']:.1f} ms | {filtered:.1f} ms |")
 
 
 def browser_runs(page):

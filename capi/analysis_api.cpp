@@ -11,6 +11,7 @@
 
 #include "analysis/audio_analyzer.h"
 #include "capi/second_record.h"
+#include "host/analysed_format.h"
 #include "host/host_units.h"
 #include "results/commit_segment.h"
 #include "results/result_file_reader.h"
@@ -142,7 +143,7 @@ const char* HARKWAVE_CALL harkwave_status_text(int status) {
 int HARKWAVE_CALL harkwave_analyzer_create(int32_t sample_rate, int32_t channels, harkwave_analyzer** analyzer) {
     if (!analyzer) return HARKWAVE_ERROR_ARGUMENT;
     *analyzer = nullptr;
-    if ((sample_rate != 44100 && sample_rate != 48000) || (channels != 1 && channels != 2))
+    if (!AnalysedAsItComes(sample_rate, channels))
         return HARKWAVE_ERROR_FORMAT;
     return Guarded([&] {
         harkwave_analyzer* a = new harkwave_analyzer;

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/option_table.h"
+#include "host/analysed_format.h"
 
 namespace {
 
@@ -106,11 +107,11 @@ bool CheckRawInput(const OptionState& state, std::string& error) {
         error = "--raw needs --rate R and --channels C";
         return false;
     }
-    if (line.rawRate != 44100 && line.rawRate != 48000) {
+    if (!IsSupportedRate(line.rawRate)) {
         error = "--rate " + std::to_string(line.rawRate) + " is not supported: 44100 or 48000 (convert with: ffmpeg -i INPUT -f s16le -ar 44100 -ac 2 -)";
         return false;
     }
-    if (line.rawChannels != 1 && line.rawChannels != 2) {
+    if (!IsSupportedChannelCount(line.rawChannels)) {
         error = "--channels " + std::to_string(line.rawChannels) + " is not supported: 1 or 2 (convert with: ffmpeg -i INPUT -f s16le -ar 44100 -ac 2 -)";
         return false;
     }

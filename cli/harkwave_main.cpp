@@ -19,6 +19,8 @@
 #include "cli/command_line.h"
 #include "cli/help_text.h"
 #include "outputs/embedded_audio.h"
+#include "outputs/folder_index.h"
+#include "outputs/html_report.h"
 #include "outputs/level_envelope.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
@@ -29,6 +31,7 @@
 #include "input/audio_decoder.h"
 #include "input/pcm_input.h"
 #include "platform/platform.h"
+#include "platform/safe_file.h"
 #include "cli/progress_bar.h"
 #include "host/stretch_recorder.h"
 #include "cli/file_workers.h"
@@ -82,6 +85,7 @@ struct InputOutcome {
     bool failed = false;   // could not be analysed: exit status 1
     bool skipped = false;  // found in a folder, holds no audio
     bool lostSeconds = false;  // reported, but with seconds missing: exit status 1
+    std::string problem;       // why it failed, as said on standard error
     std::vector<std::string> messages;  // standard error lines, when not printed at once
     // features: the rows not printed at once
     std::vector<SecondResult> featureSeconds;
@@ -115,6 +119,13 @@ private:
     bool live_;
     std::vector<std::string>& kept_;
 };
+
+// An input that could not be analysed: the message, and the outcome that keeps it.
+void Fail(InputOutcome& outcome, Messages& messages, const std::string& name, const std::string& text) {
+    messages.Say(name, text);
+    outcome.failed = true;
+    outcome.problem = text;
+}
 
 // How one input's work is cut.
 struct InputPlan {
@@ -215,8 +226,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
             outcome.skipped = true;
             return;
         }
-        messages.Say(run.name, error);
-        outcome.failed = true;
+        Fail(outcome, messages, run.name, error);
         return;
     }
     if (input.Description().converted && !line.quiet)
@@ -310,8 +320,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     }
     // A read that Ctrl-C cut short is the end of the input, not an error.
     if (input.ReadFailed() && !result.interrupted) {
-        messages.Say(run.name, "read error after " + std::to_string(bytes) + " bytes");
-        outcome.failed = true;
+        Fail(outcome, messages, run.name, "read error after " + std::to_string(bytes) + " bytes");
         return;
     }
     if (!input.EndWarning().empty() && !result.interrupted) {
@@ -369,8 +378,8 @@ void ReportFile(const RunInput& run, InputOutcome& outcome) {
     std::vector<Segment> store;
     std::string error;
     if (!ReadResultInput(run.path, store, outcome.result.warnings, error)) {
-        Messages(false, outcome.messages).Say(run.name, error);
-        outcome.failed = true;
+        Messages messages(false, outcome.messages);
+        Fail(outcome, messages, run.name, error);
         return;
     }
     ReportStore(run, std::move(store), outcome);
@@ -465,6 +474,14 @@ bool OutputNamesApart(const CommandLine& line, const std::vector<RunInput>& inpu
     return clashes.empty();
 }
 
+// Whether the run writes pages into --output-dir, and so their index.
+bool WritesFolderIndex(const CommandLine& line) {
+    return !line.outputDir.empty() && line.command != Command::kFeatures &&
+           std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
+}
+
+std::string FolderIndexPath(const CommandLine& line) { return line.outputDir + "/" + kFolderIndexName; }
+
 // The outputs of the run, checked before anything is read: none may replace
 // an input, an existing audio file or another output.
 bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, bool reportOnStandardOutput,
@@ -483,7 +500,35 @@ bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, 
             planned.push_back(
                 PlannedOutput{OutputPath(line.outputDir, input.outputStem, kind), std::string("--outputs ") + OutputKindName(kind)});
     }
+    // An input whose page would be the index (one named "index" at the top) is refused here.
+    if (WritesFolderIndex(line)) planned.push_back(PlannedOutput{FolderIndexPath(line), "the folder's index"});
     return CheckPlannedOutputs(paths, planned, error);
+}
+
+// The folder index's entry of one input, as its turn comes.
+IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const InputOutcome& outcome) {
+    const InputResult& result = outcome.result;
+    std::string status = "ok";
+    std::string reason = outcome.problem;
+    if (outcome.skipped) {
+        status = "not-audio";
+        reason = "holds no audio";
+    } else if (outcome.failed) {
+        status = "failed";
+    } else if (outcome.lostSeconds) {
+        status = "failed";
+        reason = "seconds could not be stored (out of memory) and are missing from the results";
+    } else if (result.interrupted) {
+        status = "interrupted";
+    }
+    for (const std::string& warning : result.warnings) reason += (reason.empty() ? "" : "; ") + ("warning: " + warning);
+    const bool hasPage = status == "ok" || status == "interrupted";
+    IndexEntry entry = IndexEntryOf(result, status, reason,
+                                    hasPage ? RelativeFileUrl(FolderIndexPath(line),
+                                                              OutputPath(line.outputDir, run.outputStem, OutputKind::kHtml))
+                                            : std::string());
+    entry.name = run.name;
+    return entry;
 }
 
 int Run(int argc, char** argv) {
@@ -591,6 +636,8 @@ int Run(int argc, char** argv) {
     std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
     size_t skipped = 0;
     size_t analysed = 0;
+    const bool indexing = WritesFolderIndex(line);
+    std::vector<IndexEntry> indexEntries;
     const size_t delivered = RunFileWork(
         work,
         [&](size_t index) {
@@ -608,11 +655,13 @@ int Run(int argc, char** argv) {
                 outcome.messages.push_back("harkwave: " + TerminalSafe(list.inputs[index].name) + ": failed: " +
                                            e.what() + "\n");
                 outcome.failed = true;
+                outcome.problem = std::string("failed: ") + e.what();
             }
         },
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
             if (!WriteOutcome(line, live, outputs, outcome)) status = kExitFileFailed;
+            if (indexing) indexEntries.push_back(FolderIndexEntry(line, list.inputs[index], outcome));
             if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
             if (outcome.skipped) ++skipped;
             if (!outcome.failed && !outcome.skipped) ++analysed;
@@ -620,6 +669,15 @@ int Run(int argc, char** argv) {
             outcome = InputOutcome();  // frees the slot's memory
         });
 
+    if (indexing) {
+        std::string indexError;
+        if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION),
+                             indexError)) {
+            std::fprintf(stderr, "harkwave: cannot write %s: %s\n", TerminalSafe(FolderIndexPath(line)).c_str(),
+                         TerminalSafe(indexError).c_str());
+            status = kExitFileFailed;
+        }
+    }
     if (skipped > 0 || list.otherEntries > 0) {
         std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
                      skipped + list.otherEntries, skipped + list.otherEntries == 1 ? "" : "s",

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "outputs/class_names.h"
 
 namespace {
 
@@ -34,12 +35,13 @@ const char kProgramHelp[] =
     "a second Ctrl-C stops at once).\n";
 
 // What the classes tend to be, as measured on labelled recordings (README).
-const char kClassMeaning[] =
-    "The classes have no names inside Harkwave. Measured on labelled recordings,\n"
-    "class 1 is mostly speech (also over music), class 2 quiet or steady tonal\n"
-    "sound (silence, hum, held chords), class 3 broadband sound (noise, drums,\n"
-    "dense music); music spreads over all three, so class 1 alone does not mean\n"
-    "speech. 'harkwave score' measures them on your own labels.\n";
+std::string ClassMeaning() {
+    std::string out = "The classes have no names inside Harkwave. Measured on labelled recordings:\n";
+    for (int32_t c = 1; c <= 3; ++c) out += "  class " + std::to_string(c) + "  " + ClassTendency(c) + "\n";
+    out += "Music spreads over all three, so class 1 alone does not mean speech;\n"
+           "'harkwave score' measures the classes on labels of your own.\n";
+    return out;
+}
 
 // A part of the analyze help: its heading, the prose before its options'
 // paragraphs and the prose after them.
@@ -236,7 +238,7 @@ std::string ScoreHelp() {
     out += '\n';
     AppendOptionList(Command::kScore, " An INPUT that is a result file (text) is read as one; any other is analysed.", out);
     out += '\n';
-    out += kClassMeaning;
+    out += ClassMeaning();
     out += "\nExit status 2 when a reference cannot be found or read (before anything is\nanalysed), 1 when an input could not be analysed.\n";
     return out;
 }
@@ -261,6 +263,6 @@ std::string HelpText(Command command) {
         case Command::kNone: break;
     }
     std::string help = kProgramHelp;
-    help.replace(help.find("@CLASSES@"), 9, kClassMeaning);
+    help.replace(help.find("@CLASSES@"), 9, ClassMeaning());
     return help;
 }

@@ -288,7 +288,8 @@ const std::vector<OptionRow> kOptions = {
     {"--html-embed-audio", nullptr, false, kAnalyzeOnly, S::kFilesOnRequest, "--html-embed-audio",
      {{kAnalyzeOnly, "--html-embed-audio",
        "carry a compressed copy (Opus) of the audio in the page\n"
-       "instead, for inputs up to 30 minutes"}},
+       "instead, for inputs up to 30 minutes (a longer file is\n"
+       "refused before encoding; the page says why)"}},
      SetHtmlEmbedAudio},
 
     {"--output-dir", nullptr, true, kReportCommands, S::kFilesPerInput, "--output-dir OUT --outputs KIND[,KIND...]",
@@ -302,7 +303,10 @@ const std::vector<OptionRow> kOptions = {
        "under OUT; two inputs that would share an output name\n"
        "(same-named files from two arguments) are refused before\n"
        "anything is analysed: give the folder that holds both.\n"
-       "OUT is made first, and left out of the folders' walk"}},
+       "OUT is made first, and left out of the folders' walk.\n"
+       "With html, OUT/index.html lists every input with its\n"
+       "status and links its page (an input named 'index' at the\n"
+       "top, whose page would be the index, is refused)"}},
      SetOutputDir},
     {"--outputs", nullptr, true, kReportCommands, S::kFilesPerInput, nullptr, {}, SetOutputs},
     {"--name", nullptr, true, kEveryCommand, S::kFilesPerInput, "--name NAME",

@@ -4,8 +4,8 @@ per kind of content, beside the synthetic set of make_labelled_set.py:
 
 - telephone prompts: asterisk-core-sounds-en-wav (568 prompts read by one
   speaker, about 25 minutes), joined into files of about a minute;
-- read speech: pocketsphinx-testdata (its test utterances: spoken digits and
-  card numbers, and LibriVox readings);
+- read speech: pocketsphinx-testdata (its test utterances: spoken card
+  numbers and LibriVox readings, a few seconds each), joined as the prompts;
 - music: wesnoth-1.16-music, drascula-music, hyperrogue-music (game
   soundtracks; not hyperrogue's sound effects) and asterisk-moh-opsound-wav
   (music on hold), as they are (the few files whose Ogg headers FFmpeg
@@ -53,7 +53,7 @@ def files_of(package, pattern):
 
 def licences(package):
     with open(f"/usr/share/doc/{package}/copyright", encoding="utf-8", errors="replace") as f:
-        found = sorted(set(m.strip() for m in re.findall(r"^License:\s*(\S.*)$", f.read(), re.M)))
+        found = sorted(set(m.strip() for m in re.findall(r"^License:[ \t]*(\S.*)$", f.read(), re.M)))
     return ", ".join(found) if found else f"see /usr/share/doc/{package}/copyright"
 
 
@@ -96,7 +96,7 @@ def main():
     install(PACKAGES)
     kinds = {
         "telephone prompts": [("asterisk-core-sounds-en-wav", files_of("asterisk-core-sounds-en-wav", r"/sounds/.*\.wav$"), 60)],
-        "read speech": [("pocketsphinx-testdata", files_of("pocketsphinx-testdata", r"\.wav$"), None)],
+        "read speech": [("pocketsphinx-testdata", files_of("pocketsphinx-testdata", r"\.wav$"), 30)],
         "music": [("wesnoth-1.16-music", files_of("wesnoth-1.16-music", r"\.ogg$"), None),
                   ("drascula-music", files_of("drascula-music", r"/drascula/audio/.*\.ogg$"), None),
                   ("hyperrogue-music", files_of("hyperrogue-music", r"/music/.*\.ogg$"), None),

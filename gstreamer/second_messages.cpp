@@ -6,11 +6,6 @@
 
 namespace {
 
-// Field names of the seven features, in SecondFeatures order.
-constexpr const char* kFeatureFields[kSecondFeatureCount] = {
-    "meanZeroCrossings", "meanThresholdCrossings", "meanPeriodicity", "agreementRatio",
-    "meanMagnitude",     "quietRatio",             "aperiodicRatio"};
-
 template <typename T, typename Set>
 void TakeArray(GstStructure* structure, const char* field, GType type, const std::vector<T>& items,
                Set set) {
@@ -36,7 +31,7 @@ GstStructure* NewSecondStructure(const SecondTimes& times, int index, const Seco
         "value", G_TYPE_INT, ReportedValue(result), nullptr);
     if (features != nullptr) {
         for (std::size_t i = 0; i < kSecondFeatureCount; ++i)
-            gst_structure_set(s, kFeatureFields[i], G_TYPE_DOUBLE, (*features)[i], nullptr);
+            gst_structure_set(s, kSecondFeatureNames[i], G_TYPE_DOUBLE, (*features)[i], nullptr);
     }
     return s;
 }

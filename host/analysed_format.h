@@ -26,9 +26,13 @@ constexpr int64_t kLowestInputRate = 1000;
 constexpr int64_t kHighestInputRate = 768000;
 constexpr bool IsConvertibleRate(int64_t rate) { return rate >= kLowestInputRate && rate <= kHighestInputRate; }
 
+// The rates and channel counts the engine takes.
+constexpr bool IsSupportedRate(int64_t rate) { return rate == 44100 || rate == 48000; }
+constexpr bool IsSupportedChannelCount(int64_t channels) { return channels == 1 || channels == 2; }
+
 // Whether the engine takes 16-bit input of this rate and channel count as it is.
 constexpr bool AnalysedAsItComes(int64_t rate, int64_t channels) {
-    return (rate == 44100 || rate == 48000) && (channels == 1 || channels == 2);
+    return IsSupportedRate(rate) && IsSupportedChannelCount(channels);
 }
 
 #endif

@@ -6,13 +6,11 @@
 
 #include <cstdint>
 
+#include "analysis/second_pool.h"
 #include "results/time_range.h"
 
 // 100 ns units per second, as results are stored, reported and set.
 constexpr int64_t kUnitsPerSecond = kReferenceTimePerSecond;
-
-// Analysis frames per analysed second.
-constexpr int32_t kAnalysisFramesPerSecond = 50;
 
 // Input frames per 20 ms analysis frame: the rate times 0.02, truncated, as the
 // filter configures the engine (882 at 44100 Hz, 960 at 48000 Hz).
@@ -25,7 +23,7 @@ constexpr int32_t InputFramesPerAnalysisFrame(int32_t sampleRate) {
 constexpr uint64_t SecondBytes(int32_t sampleRate, int32_t channels) {
     if (sampleRate < 1 || channels < 1) return 0;
     const uint64_t frameLength = static_cast<uint64_t>(InputFramesPerAnalysisFrame(sampleRate) / 2);
-    return static_cast<uint64_t>(kAnalysisFramesPerSecond) * static_cast<uint64_t>(channels) * frameLength * 4;
+    return static_cast<uint64_t>(kFramesPerSecond) * static_cast<uint64_t>(channels) * frameLength * 4;
 }
 
 // The time `frames` input frames last at `sampleRate` (above 0), in 100 ns

@@ -12,12 +12,9 @@ constexpr bool kWindowsPaths = false;
 
 const char* const kAcceptedFormats = "16-bit PCM WAV, 1 or 2 channels, 44100 or 48000 Hz";
 
-bool IsSupportedRate(int64_t rate) { return rate == 44100 || rate == 48000; }
-bool IsSupportedChannelCount(int64_t channels) { return channels == 1 || channels == 2; }
-
 bool EngineAccepts(const WavFormat& format) {
     return format.encoding == kWaveFormatPcm && format.bitsPerSample == 16 &&
-           IsSupportedChannelCount(format.channels) && IsSupportedRate(format.sampleRate) &&
+           AnalysedAsItComes(format.sampleRate, format.channels) &&
            format.blockAlign == 2 * format.channels;
 }
 

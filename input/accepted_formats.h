@@ -8,9 +8,6 @@
 #include "host/analysed_format.h"
 #include "input/wav_reader.h"
 
-bool IsSupportedRate(int64_t rate);
-bool IsSupportedChannelCount(int64_t channels);
-
 // True for 16-bit PCM (plain or extensible), 1 or 2 channels, 44100 or 48000 Hz.
 bool EngineAccepts(const WavFormat& format);
 

@@ -12,5 +12,7 @@ set(text "// Made by outputs/embed_assets.cmake; do not edit.\n#include \"output
 embed(kHtmlReportPage ${SOURCE}/report.html)
 embed(kHtmlReportStyle ${SOURCE}/report.css)
 embed(kHtmlReportScript ${SOURCE}/report.js)
+embed(kFolderIndexPage ${SOURCE}/index.html)
+embed(kFolderIndexScript ${SOURCE}/index.js)
 file(WRITE ${OUTPUT}.new "${text}")
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)

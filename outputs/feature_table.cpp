@@ -5,13 +5,6 @@
 
 #include "outputs/text_forms.h"
 
-namespace {
-
-const char* const kFeatureNames[kSecondFeatureCount] = {
-    "meanZeroCrossings", "meanThresholdCrossings", "meanPeriodicity", "agreementRatio",
-    "meanMagnitude",     "quietRatio",             "aperiodicRatio"};
-
-}  // namespace
 
 void FeatureTable::BeginInput(const std::string& name, std::string& out) {
     if (!begun) {
@@ -20,7 +13,7 @@ void FeatureTable::BeginInput(const std::string& name, std::string& out) {
             out += "{\"files\":[\n";
         } else {
             out += severalInputs ? "file,second" : "second";
-            for (const char* feature : kFeatureNames) out += std::string(",") + feature;
+            for (const char* feature : kSecondFeatureNames) out += std::string(",") + feature;
             out += ",classId,confidence\n";
         }
     }
@@ -40,7 +33,7 @@ void FeatureTable::Row(uint64_t second, const SecondFeatures& features, const Se
         std::snprintf(number, sizeof number, "%" PRIu64, second);
         out += std::string(rowsOfInput > 0 ? "," : "") + "{\"second\":" + number;
         for (size_t i = 0; i < features.size(); ++i)
-            out += std::string(",\"") + kFeatureNames[i] + "\":" + JsonNumber(features[i]);
+            out += std::string(",\"") + kSecondFeatureNames[i] + "\":" + JsonNumber(features[i]);
         out += ",\"classId\":" + std::to_string(result.classId) + ",\"confidence\":" + JsonNumber(result.confidence) +
                "}";
     } else {

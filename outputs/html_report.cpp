@@ -16,13 +16,10 @@
 #include "outputs/feature_descriptions.h"
 #include "outputs/html_report_assets.h"
 #include "outputs/level_envelope.h"
+#include "outputs/page_template.h"
 #include "outputs/text_forms.h"
 
 namespace {
-
-const char* const kFeatureNames[] = {"meanZeroCrossings", "meanThresholdCrossings", "meanPeriodicity",
-                                     "agreementRatio",    "meanMagnitude",          "quietRatio",
-                                     "aperiodicRatio"};
 
 void AppendJsonString(std::string& out, const std::string& text) { out += JsonString(text); }
 
@@ -116,9 +113,9 @@ std::string PageData(const InputResult& input, const HtmlReportOptions& options)
     if (!input.features.empty()) {
         // The features of the analysed second each report stands for.
         out += ",\"features\":{";
-        for (size_t f = 0; f < 7; ++f) {
+        for (size_t f = 0; f < kSecondFeatureCount; ++f) {
             if (f > 0) out += ',';
-            AppendColumn(out, kFeatureNames[f], count, [&](std::string& o, size_t i) {
+            AppendColumn(out, kSecondFeatureNames[f], count, [&](std::string& o, size_t i) {
                 const int64_t s = second(i);
                 if (s < 0 || static_cast<uint64_t>(s) >= input.features.size()) {
                     o += "null";
@@ -138,49 +135,6 @@ std::string PageData(const InputResult& input, const HtmlReportOptions& options)
     return out;
 }
 
-// JSON that can stand inside a <script> element: '<', '>' and '&' occur only
-// inside its strings, where their escapes mean the same, so no "</script"
-// can close the element early.
-std::string ScriptSafe(const std::string& json) {
-    std::string out;
-    out.reserve(json.size());
-    for (char c : json) {
-        switch (c) {
-            case '<': out += "\\u003c"; break;
-            case '>': out += "\\u003e"; break;
-            case '&': out += "\\u0026"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-// The page template with each @MARK@ replaced by its text, in one pass over
-// the template alone: nothing a replacement holds (an input named
-// "@DATA@.wav", a style sheet) is ever taken for a mark.
-std::string FillTemplate(const std::string& page, const std::vector<std::pair<std::string, std::string>>& marks) {
-    std::string out;
-    size_t at = 0;
-    while (at < page.size()) {
-        const size_t open = page.find('@', at);
-        if (open == std::string::npos) break;
-        const size_t close = page.find('@', open + 1);
-        if (close == std::string::npos) break;
-        const std::string mark = page.substr(open, close + 1 - open);
-        const auto filled = std::find_if(marks.begin(), marks.end(), [&mark](const auto& m) { return m.first == mark; });
-        if (filled == marks.end()) {
-            // A lone '@' (not a mark): keep it and look for a mark from the next one.
-            out.append(page, at, close - at);
-            at = close;
-            continue;
-        }
-        out.append(page, at, open - at);
-        out += filled->second;
-        at = close + 1;
-    }
-    out.append(page, at, std::string::npos);
-    return out;
-}
 
 }  // namespace
 

@@ -1,9 +1,12 @@
-// The page's parts, compiled in from html_report/report.{html,css,js}.
+// The pages' parts, compiled in from outputs/report.{html,css,js} and
+// outputs/index.{html,js}.
 #ifndef HARKWAVE_OUTPUTS_HTML_REPORT_ASSETS_H
 #define HARKWAVE_OUTPUTS_HTML_REPORT_ASSETS_H
 
 extern const char kHtmlReportPage[];
 extern const char kHtmlReportStyle[];
 extern const char kHtmlReportScript[];
+extern const char kFolderIndexPage[];
+extern const char kFolderIndexScript[];
 
 #endif

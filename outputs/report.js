@@ -94,7 +94,9 @@
     "several classes, it shows the most frequent and a tick above marks the column. Beneath it, " +
     (levels ? "the audio's level (the loudest sample of every 50 ms, from " + levels.floor + " dB to full scale), then " : "") +
     "a bar per second: how confident the classifier is (0 to 1) in that second's class." +
-    (data.classNotes ? " Music spreads over all three classes." : "") +
+    (data.classNotes ? " Music spreads over all three classes. The notes beside the classes were measured " +
+      "with 'harkwave score' on labelled recordings (the table 'What the classes tend to be' in Harkwave's " +
+      "README); 'harkwave score' measures them on labels of your own." : "") +
     (levels ? "" : " " + (data.levelsNote || "No waveform."));
   canvas.dataset.waveform = levels ? "drawn" : "none";
   if (audio) {

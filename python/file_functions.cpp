@@ -16,6 +16,7 @@
 #include "capi/second_record.h"
 #include "python/bindings.h"
 #include "harkwave/segment.h"
+#include "host/analysed_format.h"
 #include "host/stretch_recorder.h"
 #include "input/input_description.h"
 #include "python/numpy_records.h"
@@ -188,9 +189,9 @@ PyAnalysis Analyze(const py::object& pathObject, bool smooth, const py::object& 
     if (!raw.is_none()) {
         // Checked as the command line checks --raw: the engine's formats only.
         auto format = raw.cast<std::pair<int64_t, int64_t>>();
-        if (format.first != 44100 && format.first != 48000)
+        if (!IsSupportedRate(format.first))
             throw py::value_error("raw rate " + std::to_string(format.first) + " is not supported: 44100 or 48000");
-        if (format.second != 1 && format.second != 2)
+        if (!IsSupportedChannelCount(format.second))
             throw py::value_error("raw channels " + std::to_string(format.second) + " is not supported: 1 or 2");
         if (options.stream >= 0)
             throw py::value_error("stream picks a stream of a container; headerless raw input has one");

@@ -174,6 +174,55 @@ def check_long_copy_refused(browser, work):
     check("0:31:00 long" in note and "30 minutes" in note, f"and says why it carries no copy: {note}")
 
 
+def check_folder_index(browser, work):
+    """A folder run's index: every input listed with its status, each page linked and opening, sortable."""
+    folder = os.path.join(work, "folder")
+    os.makedirs(os.path.join(folder, "sub"))
+    shutil.copyfile(SAMPLE, os.path.join(folder, "talk.wav"))
+    with open(SAMPLE, "rb") as f:
+        head = f.read(44 + 44100 * 4 * 5)  # five seconds, the header announcing 26
+    with open(os.path.join(folder, "sub", "short.wav"), "wb") as f:
+        f.write(head)
+    with open(os.path.join(folder, "notes.txt"), "w") as f:
+        f.write("not audio\n")
+    with open(os.path.join(folder, "broken.wav"), "wb") as f:
+        f.write(b"RIFF\x10\x00\x00\x00WAVEjunkjunk")
+    out = os.path.join(work, "index-out")
+    result = subprocess.run([HARKWAVE, "analyze", "--quiet", "--recursive", folder, "--output-dir", out,
+                             "--outputs", "html"], capture_output=True)
+    check(result.returncode == 1, f"a folder with a broken file exits 1 ({result.returncode})")
+    browser.open(url(os.path.join(out, "index.html")))
+    rows = browser.evaluate("""[...document.querySelectorAll('#inputs tbody tr')].map((tr) => ({
+        name: tr.cells[0].textContent, href: (tr.cells[0].querySelector('a') || {}).href || '',
+        status: tr.cells[1].textContent, duration: tr.cells[2].textContent, problem: tr.cells[7].textContent,
+        strip: !!tr.cells[3].querySelector('canvas')}))""")
+    by_name = {os.path.relpath(r["name"], folder): r for r in rows}
+    check(sorted(by_name) == ["broken.wav", "notes.txt", "sub/short.wav", "talk.wav"], f"the index lists every input: {sorted(by_name)}")
+    check({n: r["status"] for n, r in by_name.items()} == {"broken.wav": "failed", "notes.txt": "not-audio",
+                                                           "sub/short.wav": "ok", "talk.wav": "ok"},
+          f"with its status: {[(n, r['status']) for n, r in by_name.items()]}")
+    check("cannot analyse" in by_name["broken.wav"]["problem"] and "announces" in by_name["sub/short.wav"]["problem"],
+          f"a failure with its message, a warning too: {by_name['broken.wav']['problem'][:60]}")
+    check(by_name["talk.wav"]["duration"] == "0:00:26" and by_name["talk.wav"]["strip"], "durations and class strips")
+    for name in ("talk.wav", "sub/short.wav"):
+        href = by_name[name]["href"]
+        browser.open(href)
+        title = browser.evaluate("document.getElementById('title').textContent")
+        check(href.endswith(urllib.parse.quote(name) + ".html") and title == os.path.join(folder, name),
+              f"the index links {name}'s page, and it opens ({title})")
+    browser.open(url(os.path.join(out, "index.html")))
+    press(browser, "#inputs thead th:nth-child(3) button")
+    press(browser, "#inputs thead th:nth-child(3) button")
+    first = browser.evaluate("document.querySelector('#inputs tbody tr').cells[0].textContent")
+    check(first.endswith("talk.wav"), f"sorted by duration, longest first: {first}")
+    os.makedirs(os.path.join(work, "named-index"))
+    shutil.copyfile(SAMPLE, os.path.join(work, "named-index", "index"))
+    result = subprocess.run([HARKWAVE, "analyze", "--quiet", os.path.join(work, "named-index"), "--output-dir",
+                             os.path.join(work, "index-clash"), "--outputs", "html"], capture_output=True)
+    check(result.returncode == 2 and b"index.html" in result.stderr and not os.path.exists(os.path.join(work, "index-clash", "index.html")),
+          f"an input named index, whose page would be the index, is refused: {result.stderr[:120]}")
+
+
 def url(path):
     return "file://" + urllib.parse.quote(path)
 
@@ -454,6 +503,7 @@ def main():
               "the rest of the page is there")
         check(browser.console_errors() == [], f"no console error on any page: {browser.console_errors()}")
         check_long_copy_refused(browser, work)
+        check_folder_index(browser, work)
 
         plot = os.path.join(work, "out", "talk.svg")
         harkwave("analyze", "--quiet", recording, "--plot", plot, "--class-names", names)

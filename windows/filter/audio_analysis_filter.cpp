@@ -14,6 +14,7 @@
 #include "windows/filter/reported_calls.h"
 #include "windows/filter/result_file_opening.h"
 #include "windows/framework/pos_pass_thru.h"
+#include "host/analysed_format.h"
 #include "host/host_units.h"
 
 namespace {
@@ -107,8 +108,7 @@ HRESULT CAudioAnalysisFilter::CheckInputType(const AM_MEDIA_TYPE* mt) {
     std::memcpy(&channels, mt->pbFormat + offsetof(WAVEFORMATEX, nChannels), sizeof channels);
     std::memcpy(&rate, mt->pbFormat + offsetof(WAVEFORMATEX, nSamplesPerSec), sizeof rate);
     if (bits != 16) return E_INVALIDARG;
-    if (channels != 1 && channels != 2) return E_INVALIDARG;
-    if (rate != 48000 && rate != 44100) return E_INVALIDARG;
+    if (!AnalysedAsItComes(rate, channels)) return E_INVALIDARG;
 
     // Input frames in 20 ms: 960 at 48000, 882 at 44100.
     const int32_t framesPer20ms = InputFramesPerAnalysisFrame(static_cast<int32_t>(rate));
