@@ -103,11 +103,13 @@ size_t RunInline(const FileWorkOptions& options, const std::function<void(size_t
 
 }  // namespace
 
+bool WorkRunsOnCallingThread(const FileWorkOptions& options) { return options.workers <= 1 || options.count <= 1; }
+
 size_t RunFileWork(const FileWorkOptions& options, const std::function<void(size_t index)>& work,
                    const std::function<void(size_t index)>& deliver) {
     FileWorkOptions checked = options;
     checked.window = std::max<size_t>({checked.window, checked.workers, 1});
-    if (checked.workers <= 1 || checked.count <= 1) return RunInline(checked, work, deliver);
+    if (WorkRunsOnCallingThread(checked)) return RunInline(checked, work, deliver);
     OrderedWork pool(checked, work);
     if (!pool.Start()) return RunInline(checked, work, deliver);
     size_t index = 0;

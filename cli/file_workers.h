@@ -18,6 +18,12 @@ struct FileWorkOptions {
     std::function<bool()> stop;
 };
 
+// Whether RunFileWork runs every work(i) on the calling thread, between the
+// deliveries: so a work may write to the output as it goes. (When no thread
+// can start, it runs there too, and a work that held its output back only
+// writes it later.)
+bool WorkRunsOnCallingThread(const FileWorkOptions& options);
+
 // Returns the number of inputs delivered (count, unless stopped). work must
 // not throw; deliver runs on the calling thread only.
 size_t RunFileWork(const FileWorkOptions& options, const std::function<void(size_t index)>& work,

@@ -17,6 +17,7 @@
 
 #include "analysis/audio_analyzer.h"
 #include "cli/command_line.h"
+#include "cli/exception_text.h"
 #include "cli/help_text.h"
 #include "outputs/embedded_audio.h"
 #include "outputs/folder_index.h"
@@ -66,14 +67,16 @@ bool Readable(const std::string& path) {
 // The bundled sample: in the source tree this program was built from, else
 // beside an installed program (share/harkwave), else next to it.
 std::string BundledSample() {
-#ifdef HARKWAVE_SAMPLE_PATH
-    if (Readable(HARKWAVE_SAMPLE_PATH)) return HARKWAVE_SAMPLE_PATH;
-#endif
+    // Where an installed program has it first, so that an installed copy
+    // never leans on the source tree it was built from.
     std::string dir = ExecutableDirectory();
     if (!dir.empty()) {
         for (const std::string& candidate : {dir + "/../share/harkwave/" + kSampleFileName, dir + "/" + kSampleFileName})
             if (Readable(candidate)) return candidate;
     }
+#ifdef HARKWAVE_SAMPLE_PATH
+    if (Readable(HARKWAVE_SAMPLE_PATH)) return HARKWAVE_SAMPLE_PATH;
+#endif
     return std::string();
 }
 
@@ -425,15 +428,16 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
     return ok;
 }
 
-// The plan of one input: its threads, and whether it is the only one in work
-// (its messages, feature rows and progress then appear at once).
-InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers, size_t index) {
+// The plan of one input: its threads, and whether it is analysed on the main
+// thread, the only one in work (its messages, feature rows and progress then
+// appear at once).
+InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers, size_t index, bool live) {
     const ThreadBudget budget{UsableCpuCount(), line.threads};
     const InputThreads threads = ThreadsForInput(inputs, workers, index, budget);
     InputPlan plan;
     plan.threads = threads.threads;
     plan.readAhead = threads.readAhead;
-    plan.live = inputs <= 1 || workers <= 1;
+    plan.live = live;
     plan.progress = inputs <= 1;
     return plan;
 }
@@ -626,13 +630,12 @@ int Run(int argc, char** argv) {
     }
     const size_t count = list.inputs.size();
     const unsigned workers = FileWorkerCount(count, ThreadBudget{UsableCpuCount(), line.threads});
-    const bool live = PlanFor(line, count, workers, 0).live;
-
     FileWorkOptions work;
     work.count = count;
     work.workers = workers;
     work.window = 2 * static_cast<size_t>(workers);
     work.stop = [] { return Interrupted(); };
+    const bool live = WorkRunsOnCallingThread(work);
     std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
     size_t skipped = 0;
     size_t analysed = 0;
@@ -647,15 +650,16 @@ int Run(int argc, char** argv) {
                 if (report) {
                     ReportFile(list.inputs[index], outcome);
                 } else if (score) {
-                    ScoreFile(line, list.inputs[index], PlanFor(line, count, workers, index), outputs, outcome);
+                    ScoreFile(line, list.inputs[index], PlanFor(line, count, workers, index, live), outputs, outcome);
                 } else {
-                    AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index), outputs, outcome);
+                    AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index, live), outputs, outcome);
                 }
-            } catch (const std::exception& e) {
+            } catch (...) {
+                const std::string what = ExceptionText(std::current_exception());
                 outcome.messages.push_back("harkwave: " + TerminalSafe(list.inputs[index].name) + ": failed: " +
-                                           e.what() + "\n");
+                                           TerminalSafe(what) + "\n");
                 outcome.failed = true;
-                outcome.problem = std::string("failed: ") + e.what();
+                outcome.problem = "failed: " + what;
             }
         },
         [&](size_t index) {
@@ -727,7 +731,7 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (...) {
-        std::fputs("harkwave: out of memory\n", stderr);
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(ExceptionText(std::current_exception())).c_str());
         return kExitFileFailed;
     }
 }

@@ -201,6 +201,7 @@ struct Chunk {
     bool done = false;
     std::vector<SecondResult> results;
     std::vector<SecondFeatures> features;
+    std::exception_ptr failure;  // what stopped its analysis, for the caller to rethrow
 };
 
 class ChunkWorkers {
@@ -248,6 +249,18 @@ public:
     }
 
 private:
+    // The chunk's seconds, all of them: a second the engine could not store
+    // (out of memory) would shift every later one.
+    void Analyze(CAudioAnalyzer& analyzer, Chunk& chunk, std::vector<int16_t>& scratch, double* engineSeconds) {
+        analyzer.ResetAnalysis();
+        chunk.failure = nullptr;
+        FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk.data.data()), chunk.bytes,
+                   options_.blockBytes, scratch, engineSeconds);
+        if (analyzer.SecondResults().size() != kChunkSeconds) throw std::bad_alloc();
+        chunk.results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
+        chunk.features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
+    }
+
     void Run(CAudioAnalyzer& analyzer) {
         std::vector<int16_t> scratch;
         double engineSeconds = 0.0;
@@ -260,12 +273,12 @@ private:
                 chunk = queue_.front();
                 queue_.pop_front();
             }
-            analyzer.ResetAnalysis();
             engineSeconds = 0.0;
-            FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
-                       options_.blockBytes, scratch, options_.engineSeconds ? &engineSeconds : nullptr);
-            chunk->results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
-            chunk->features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
+            try {
+                Analyze(analyzer, *chunk, scratch, options_.engineSeconds ? &engineSeconds : nullptr);
+            } catch (...) {
+                chunk->failure = std::current_exception();  // an end of this stream, not of the process
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 chunk->done = true;
@@ -306,13 +319,14 @@ uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, cons
         Chunk* oldest = inFlight.front();
         workers.WaitUntilDone(oldest);
         inFlight.pop_front();
+        idle.push_back(oldest);
+        if (oldest->failure) std::rethrow_exception(std::exchange(oldest->failure, nullptr));
         // Both lists grow together or not at all; out of memory as the inserts were.
         if (!analyzer.AppendCompletedSeconds(oldest->results.data(),
                                              options.keepFeatures ? oldest->features.data() : nullptr,
                                              oldest->results.size())) {
             throw std::bad_alloc();
         }
-        idle.push_back(oldest);
         if (options.secondsReady) options.secondsReady(analyzer);
     };
 

@@ -34,6 +34,16 @@ if(NOT rc EQUAL 0 OR NOT version MATCHES "^harkwave [0-9]")
   message(FATAL_ERROR "the installed program does not run: ${rc} ${version}")
 endif()
 
+# The installed program finds the installed sample, from any folder: run
+# elsewhere without a file, it analyses that one (its name says which).
+set(installed_sample "${STAGE}${prefix}/bin/../share/harkwave/harkwave-sample.wav")
+execute_process(COMMAND ${STAGE}${prefix}/bin/harkwave analyze WORKING_DIRECTORY ${STAGE}
+                OUTPUT_VARIABLE summary ERROR_VARIABLE err RESULT_VARIABLE rc)
+string(FIND "${summary}" "${installed_sample}: 44100 Hz, stereo, 26.00 s of audio" at)
+if(NOT rc EQUAL 0 OR NOT at EQUAL 0)
+  message(FATAL_ERROR "the installed program does not analyse its installed sample (${rc}):\n${summary}${err}")
+endif()
+
 # The man page reads without a warning where groff is there to read it.
 find_program(GROFF groff)
 if(GROFF)

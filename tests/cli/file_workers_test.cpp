@@ -104,3 +104,25 @@ TEST(FileWorkers, AStopStartsNothingNewAndDeliversWhatStarted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program writes an input's feature rows as they come exactly when its
+// work runs on the main thread: the one answer must hold for every shape.
+TEST(FileWorkers, WorkRunsOnTheCallingThreadExactlyWhenSaid) {
+    const Shape shapes[] = {{0, 1, 1}, {1, 1, 1}, {1, 8, 16}, {5, 1, 2}, {5, 2, 4}, {7, 4, 1}, {2, 3, 6}};
+    for (const Shape& shape : shapes) {
+        FileWorkOptions options;
+        options.count = shape.count;
+        options.workers = shape.workers;
+        options.window = shape.window;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<size_t> elsewhere{0};
+        RunFileWork(
+            options, [&](size_t) { elsewhere += std::this_thread::get_id() != caller ? 1 : 0; }, [](size_t) {});
+        EXPECT_EQ(elsewhere == 0, WorkRunsOnCallingThread(options))
+            << shape.count << " inputs, " << shape.workers << " workers";
+    }
+}
+
+}  // namespace
