@@ -3,8 +3,32 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/safe_file.h"
+
+namespace {
+
+using Words = std::function<void(const char*)>;
+
+Words& LastWords() {
+    static Words* words = new Words;  // outlives the exit
+    return *words;
+}
+
+// Ends the process at once: no output left half-written, the last words said.
+[[noreturn]] void EndAtOnce(int status, const char* why) {
+    RemoveUnfinishedTemporaries();  // the outputs being written keep their old files
+    try {
+        if (LastWords()) LastWords()(why);
+    } catch (...) {
+    }
+    std::_Exit(status);
+}
+
+}  // namespace
+
+void SetLastWords(Words lastWords) { LastWords() = std::move(lastWords); }
 
 #ifdef _WIN32
 
@@ -12,17 +36,20 @@ namespace {
 
 std::atomic<int> interruptCount{0};
 
+// On Windows this runs on a thread of its own.
 extern "C" void OnInterrupt(int) {
-    if (interruptCount.fetch_add(1) > 0) {
-        RemoveUnfinishedTemporaries();  // on Windows this runs on a thread of its own
-        std::_Exit(kExitInterrupted);
-    }
+    if (interruptCount.fetch_add(1) > 0) EndAtOnce(kExitInterrupted, "a second Ctrl-C");
     std::signal(SIGINT, OnInterrupt);  // the C runtime resets it before the call
 }
 
+extern "C" void OnTerminate(int) { EndAtOnce(kExitTerminated, "SIGTERM"); }
+
 }  // namespace
 
-void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+void InstallInterruptHandler() {
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnTerminate);
+}
 
 bool Interrupted() { return interruptCount.load() != 0; }
 
@@ -70,18 +97,15 @@ void WakeReaders() {
         if (reader.used) pthread_kill(reader.thread, kWakeSignal);
 }
 
-// Waits for SIGINT. After the first, the readers are woken again now and
-// then: a wake that comes just before a read starts would be lost.
+// Waits for SIGINT and SIGTERM. After the first SIGINT, the readers are
+// woken again now and then: a wake that comes just before a read starts
+// would be lost.
 void WatchInterrupts(sigset_t set) {
     for (;;) {
         const timespec pause{0, 100 * 1000 * 1000};
         int signal = sigtimedwait(&set, nullptr, &pause);
-        if (signal == SIGINT) {
-            if (interrupted.exchange(true)) {
-                RemoveUnfinishedTemporaries();  // the outputs being written keep their old files
-                std::_Exit(kExitInterrupted);
-            }
-        }
+        if (signal == SIGTERM) EndAtOnce(kExitTerminated, "SIGTERM");
+        if (signal == SIGINT && interrupted.exchange(true)) EndAtOnce(kExitInterrupted, "a second Ctrl-C");
         if (interrupted.load()) WakeReaders();
     }
 }
@@ -99,8 +123,9 @@ void InstallInterruptHandler() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
-    // Every thread started from here on inherits the blocked SIGINT, so only
-    // the watcher takes it.
+    sigaddset(&set, SIGTERM);
+    // Every thread started from here on inherits the blocked signals, so only
+    // the watcher takes them.
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     try {
         std::thread(WatchInterrupts, set).detach();
