@@ -171,6 +171,12 @@ TEST_F(DecodedInput, LosslessContainersGiveTheWavSamplesExactly) {
         PcmInputOptions strict;
         strict.convert = false;
         EXPECT_TRUE(OpenAndRead(dir_ + "/" + c.name, strict).ok);
+        // A decoder that decodes several frames at once gives the same samples.
+        PcmInputOptions threaded;
+        threaded.decodeThreads = 4;
+        Opened many = OpenAndRead(dir_ + "/" + c.name, threaded);
+        ASSERT_TRUE(many.ok) << many.error;
+        EXPECT_TRUE(many.pcm == wav.pcm) << many.pcm.size() << " bytes with 4 decoding threads";
     }
 }
 
@@ -341,6 +347,14 @@ TEST_F(DecodedInput, AVideoFileGivesItsFirstAudioStreamOrTheOneAsked) {
     EXPECT_FALSE(image.ok);
     EXPECT_NE(image.error.find("no audio"), std::string::npos) << image.error;
     EXPECT_TRUE(image.holdsNoAudio);
+    // Named as people name them, not by the libraries' demuxer ("IMAGE2", "JPEG_PIPE").
+    for (const char* extension : {".png", ".jpg"}) {
+        const std::string path = dir_ + "/cover" + extension;
+        ASSERT_TRUE(Shell("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 " +
+                          Quote(path)));
+        const std::string kind = std::string(extension) == ".png" ? "PNG image" : "JPEG image";
+        EXPECT_EQ(OpenAndRead(path).error, "cannot analyse: this " + kind + " holds no audio stream") << extension;
+    }
     WriteBytes(dir_ + "/notes.txt", Bytes(300, 'a'));
     EXPECT_TRUE(OpenAndRead(dir_ + "/notes.txt").holdsNoAudio);
     // Audio that cannot be used is not "no audio".
