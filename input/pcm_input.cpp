@@ -176,8 +176,10 @@ size_t PcmInput::Read(void* buffer, size_t n) {
 
 bool PcmInput::DataStart(uint64_t& start) const {
     // A file opened by name, its PCM taken as stored: our reader's data, or raw bytes from the start.
-    if (!ownsFile_ || decoder_ || !source_ || !source_->CanSeek()) return false;
-    start = wav_ ? wav_->DataPosition() : 0;
+    // RIFX's samples are swapped on the way: not as stored.
+    if (!ownsFile_ || decoder_ || !source_ || !source_->CanSeek() || (wav_ && wav_->IsBigEndian())) return false;
+    // The first data bytes, read to look at them, are still to be handed out.
+    start = wav_ ? wav_->DataPosition() - HeadLeft() : 0;
     return true;
 }
 
@@ -185,7 +187,8 @@ bool PcmInput::ReadsAtAnyOffset(uint64_t& bytes) const {
     uint64_t start = 0, size = 0;
     if (!DataStart(start) || !source_->Size(&size) || start > size) return false;
     bytes = size - start;
-    if (wav_ && wav_->DataSizeKnown()) bytes = std::min(bytes, wav_->DeclaredDataSize() - wav_->DataBytesRead());
+    if (wav_ && wav_->DataSizeKnown())
+        bytes = std::min(bytes, wav_->DeclaredDataSize() - (wav_->DataBytesRead() - HeadLeft()));
     size_t none = 0;
     return ReadFileAt(file_, start, nullptr, 0, none);  // false where the system reads files only in order
 }

@@ -73,6 +73,7 @@ public:
 
 private:
     bool DataStart(uint64_t& start) const;
+    uint64_t HeadLeft() const { return head_.size() - headRead_; }
     bool OpenDecoded(const std::string& name, const PcmInputOptions& options, std::string consumed,
                      std::string& error);
 

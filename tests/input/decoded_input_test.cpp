@@ -610,6 +610,14 @@ TEST_F(DecodedInput, ABigEndianRifxWavGivesItsOwnSamples) {
     EXPECT_EQ(rifx.description.container, "RIFX");
     EXPECT_FALSE(rifx.description.converted);
     EXPECT_TRUE(rifx.pcm == wav.pcm) << rifx.pcm.size() << " bytes against " << wav.pcm.size();
+    // The program gives the same seconds, on one thread and on several
+    // (which read ranges of a file themselves).
+    for (const char* threads : {"1", "4"}) {
+        const Ran little = Harkwave(dir_, std::string("analyze --csv --threads ") + threads + " " + Quote(kSpeech));
+        const Ran big = Harkwave(dir_, std::string("analyze --csv --threads ") + threads + " " + Quote(path));
+        EXPECT_EQ(big.status, 0) << big.err;
+        EXPECT_EQ(big.out, little.out) << threads << " threads";
+    }
     // What would need converting would be read little-endian by the
     // libraries: refused, never analysed as noise.
     WriteBytes(dir_ + "/rifx-24.wav", RifxWav(2, 96000, 24, Noise(6000)));
