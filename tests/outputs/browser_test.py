@@ -397,6 +397,23 @@ def check_long_page(browser, page, runs):
     check(click_second(browser, last) == str(last), f"and a click there shows second {last}")
 
 
+def check_a_day(browser, work):
+    """24 hours at the largest zoom: 4 s across, and no element as wide as the zoomed day."""
+    result = os.path.join(work, "in", "day.result")
+    long_result_file(result, 24 * 3600)
+    page = os.path.join(work, "out", "day.html")
+    harkwave("report", result, "--html", page)
+    browser.open(url(page))
+    for _ in range(16):
+        press(browser, "#zoom-in")
+    view = canvas_view(browser)
+    widest = browser.evaluate("Math.max(...[...document.querySelectorAll('*')].map((e) => e.scrollWidth))")
+    inner = browser.evaluate("window.innerWidth")
+    check(view["span"] == 4 and widest <= inner, f"a day zooms to 4 s across with no element wider than the window ({widest} px)")
+    second = int(view["start"] + view["span"] / 2)
+    check(click_second(browser, second) == str(second), f"and a click there shows second {second}")
+
+
 def check_plot_colours(browser, plot, names):
     svg = open(plot, encoding="utf-8").read()
     fills = {}
@@ -465,8 +482,9 @@ def main():
         expected = features[second]
         check(shown.get("second", "").startswith(f"{second} "), f"the details show second {second}")
         for key in ("confidence", "meanZeroCrossings", "meanMagnitude", "aperiodicRatio"):
-            check(key in shown and float(shown[key]) == float(expected[key]),
-                  f"the details show its {key}: {shown.get(key)} = {expected[key]}")
+            check(key in shown and re.fullmatch(r"-?\d+\.\d{4}", shown[key]) and
+                  abs(float(shown[key]) - float(expected[key])) <= 0.00005 + 1e-12,
+                  f"the details show its {key} to four decimals: {shown.get(key)} = {expected[key]}")
         check(f"({clock(second)} – {clock(second + 1)})" in shown.get("second", ""),
               f"the second's times read as h:mm:ss: {shown.get('second')}")
         check_explains_itself(browser, features)
@@ -523,6 +541,7 @@ def main():
         harkwave("report", long_result, "--html", long_page)
         check(len(long_runs) >= 10_000, f"the 10-hour result file has {len(long_runs)} runs")
         check_long_page(browser, long_page, long_runs)
+        check_a_day(browser, work)
         check(browser.console_errors() == [], f"no console error on any page: {browser.console_errors()}")
     finally:
         browser.close()
