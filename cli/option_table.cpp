@@ -426,7 +426,9 @@ const std::vector<OptionRow> kOptions = {
        "smoothing reaches the report"}},
      SetSmooth},
     {"--quiet", "-q", false, kAudioCommands, S::kOther, "--quiet (-q)",
-     {{kAnalyzeOnly, "--quiet, -q", "no progress bar (shown only on a terminal, for long inputs)"}},
+     {{kAnalyzeOnly, "--quiet, -q",
+       "no progress bar (shown only on a terminal, for long inputs)\n"
+       "and no line for each input that is converted"}},
      SetQuiet},
     {"--stats", nullptr, false, kAudioCommands, S::kOther, "--stats",
      {{kAnalyzeOnly, "--stats",
