@@ -380,10 +380,11 @@ const std::vector<OptionRow> kOptions = {
      SetBlockBytes},
     {"--threads", nullptr, true, kAudioCommands, S::kInput, "--threads N",
      {{kAnalyzeOnly, "--threads N",
-       "worker threads (default: one per CPU this process may use);\n"
-       "several inputs are analysed at once, one per thread, and\n"
-       "reported in the order given; a single input splits over at\n"
-       "most 16 (with one, a second thread reads ahead when the\n"
+       "worker threads (default: one per CPU this process may use;\n"
+       "a larger N is capped to those CPUs); several inputs are\n"
+       "analysed at once, one per thread, and reported in the order\n"
+       "given; a single input splits over at most 16 unless N says\n"
+       "more (with one, a second thread reads ahead when the\n"
        "process may use another CPU); the results do not depend on it"}},
      SetThreads},
 

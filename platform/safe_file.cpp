@@ -6,11 +6,14 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,19 +39,106 @@ std::string FolderOf(const std::string& path) {
 
 std::string BaseOf(const std::string& path) { return path.substr(FolderOf(path).size()); }
 
-// A name no other writer picks: process, time and a counter.
+unsigned long long ProcessId() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long long>(getpid());
+#endif
+}
+
+// This machine's name, as it stands in temporary names: a writer on another
+// machine sharing the folder has another.
+const std::string& HostName() {
+    static const std::string name = [] {
+        char text[256] = {};
+#ifdef _WIN32
+        DWORD size = sizeof text;
+        if (!GetComputerNameA(text, &size)) text[0] = '\0';
+#else
+        if (gethostname(text, sizeof text - 1) != 0) text[0] = '\0';
+#endif
+        std::string host = text[0] ? text : "host";
+        // '+' ends the name in a temporary's; no host name holds it or a separator.
+        for (char& c : host)
+            if (c == '+' || c == '/' || c == '\\' || c == ':') c = '_';
+        return host;
+    }();
+    return name;
+}
+
+// ".NAME.HOST+" : the start of every temporary this host makes for NAME.
+std::string TemporaryPrefix(const std::string& target) { return "." + BaseOf(target) + "." + HostName() + "+"; }
+
+// A name no other writer picks: host, process, time and a counter,
+// ".NAME.HOST+PID.STAMP-COUNTER-ATTEMPT.tmp".
 std::string TemporaryName(const std::string& target, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     unsigned long long stamp =
         static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[96];
+    std::snprintf(suffix, sizeof suffix, "%llu.%llx-%x-%x.tmp", ProcessId(), stamp & 0xffffffffULL, counter++,
+                  attempt);
+    return FolderOf(target) + TemporaryPrefix(target) + suffix;
+}
+
+// True when no process of this machine has the id (it ended, killed or not).
+bool ProcessGone(unsigned long long pid) {
 #ifdef _WIN32
-    unsigned long long process = GetCurrentProcessId();
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
 #else
-    unsigned long long process = static_cast<unsigned long long>(getpid());
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 #endif
-    char suffix[80];
-    std::snprintf(suffix, sizeof suffix, ".%llx-%llx-%x-%x.tmp", process, stamp & 0xffffffffULL, counter++, attempt);
-    return FolderOf(target) + "." + BaseOf(target) + suffix;
+}
+
+// The process id in a temporary's name after its prefix, or 0 when the rest
+// is not that of a temporary ("PID." then ".tmp" at the end).
+unsigned long long WriterOf(const std::string& rest) {
+    static const std::string kEnd = ".tmp";
+    if (rest.size() <= kEnd.size() || rest.compare(rest.size() - kEnd.size(), kEnd.size(), kEnd) != 0) return 0;
+    unsigned long long pid = 0;
+    size_t i = 0;
+    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && i < 19; ++i) pid = pid * 10 + (rest[i] - '0');
+    return i > 0 && i < rest.size() && rest[i] == '.' ? pid : 0;
+}
+
+// Removes what writes of `target` by processes of this host that are gone
+// (a kill -9, a power cut) left beside it; never another host's, a running
+// writer's, or any other file.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const std::string prefix = TemporaryPrefix(target);
+    std::vector<std::string> stale;
+    const auto consider = [&](const std::string& name) {
+        if (name.compare(0, prefix.size(), prefix) != 0) return;
+        const unsigned long long pid = WriterOf(name.substr(prefix.size()));
+        if (pid != 0 && pid != ProcessId() && ProcessGone(pid)) stale.push_back(folder + name);
+    };
+#ifdef _WIN32
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + prefix + "*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        consider(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+#else
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing) return;
+    while (const dirent* entry = readdir(listing)) consider(entry->d_name);
+    closedir(listing);
+#endif
+    for (const std::string& path : stale) {
+#ifdef _WIN32
+        DeleteFileA(path.c_str());
+#else
+        unlink(path.c_str());
+#endif
+    }
 }
 
 #ifdef _WIN32
@@ -177,6 +267,7 @@ bool SafeFile::Open(const std::string& path) {
         error = "Is a directory";
         return false;
     }
+    RemoveStaleTemporaries(path);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryName(path, attempt);
         // Shared for deletion only, so that RemoveUnfinishedTemporaries can remove it while open.
@@ -201,12 +292,16 @@ bool SafeFile::Open(const std::string& path) {
     struct stat link {};
     std::string resolved = path;
     if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        // The link stays; the file it names is replaced.
+        // The link stays; the file it names is replaced. A link to nothing
+        // is left alone, as cp does: its target would never be made.
         char* real = realpath(path.c_str(), nullptr);
-        if (real) {
-            resolved = real;
-            std::free(real);
+        if (!real) {
+            failed = true;
+            error = errno == ENOENT ? "not writing through a dangling symbolic link" : std::strerror(errno);
+            return false;
         }
+        resolved = real;
+        std::free(real);
     }
     struct stat info {};
     const bool exists = stat(resolved.c_str(), &info) == 0;
@@ -230,6 +325,7 @@ bool SafeFile::Open(const std::string& path) {
         return false;
     }
     target = resolved;
+    RemoveStaleTemporaries(resolved);
     const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryName(resolved, attempt);
