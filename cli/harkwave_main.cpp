@@ -911,8 +911,9 @@ int Run(int argc, char** argv) {
         const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
                            : featureOutputError               ? featureOutputError
                                                               : errno;
-        std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
-                     reason ? std::strerror(reason) : "");
+        if (!outputs.report.StandardOutputFailureSaid())
+            std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
+                         reason ? std::strerror(reason) : "");
         status = kExitFileFailed;
     }
     if (Interrupted()) {
