@@ -1,43 +1,18 @@
-#include "cli/interrupt.h"
-
-#include <atomic>
-#include <csignal>
-#include <cstdlib>
-
-#include "platform/safe_file.h"
-
-#ifdef _WIN32
-
-namespace {
-
-std::atomic<int> interruptCount{0};
-
-extern "C" void OnInterrupt(int) {
-    if (interruptCount.fetch_add(1) > 0) {
-        RemoveUnfinishedTemporaries();  // on Windows this runs on a thread of its own
-        std::_Exit(kExitInterrupted);
-    }
-    std::signal(SIGINT, OnInterrupt);  // the C runtime resets it before the call
-}
-
-}  // namespace
-
-void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
-
-bool Interrupted() { return interruptCount.load() != 0; }
-
-// A console read ends when Ctrl-C also ends the program writing into it.
-ReadingScope::ReadingScope() = default;
-ReadingScope::~ReadingScope() = default;
-
-#else
+// Ctrl-C on POSIX systems: SIGINT taken by a watching thread, which wakes
+// the blocked reads with a signal of their own.
+#include "platform/interrupt.h"
 
 #include <pthread.h>
 #include <time.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/safe_file.h"
 
 namespace {
 
@@ -128,5 +103,3 @@ ReadingScope::~ReadingScope() {
     std::lock_guard<std::mutex> lock(readers.mutex);
     readers.slots[static_cast<size_t>(slot_)].used = false;
 }
-
-#endif

@@ -1,8 +1,9 @@
 // Ctrl-C for a run: the first SIGINT asks the run to stop reading and finish
 // what it has (commit, report, write the outputs, exit 130); the second ends
-// the process at once with status 130.
-#ifndef HARKWAVE_CLI_INTERRUPT_H
-#define HARKWAVE_CLI_INTERRUPT_H
+// the process at once with status 130, removing the temporaries of the
+// outputs being written. Its forms: interrupt_posix.cpp, interrupt_win32.cpp.
+#ifndef HARKWAVE_PLATFORM_INTERRUPT_H
+#define HARKWAVE_PLATFORM_INTERRUPT_H
 
 constexpr int kExitInterrupted = 130;
 
