@@ -12,6 +12,7 @@ set(text "// Made by outputs/embed_assets.cmake; do not edit.\n#include \"output
 embed(kHtmlReportPage ${SOURCE}/report.html)
 embed(kHtmlReportStyle ${SOURCE}/report.css)
 embed(kHtmlReportScript ${SOURCE}/report.js)
+embed(kPageCommonScript ${SOURCE}/page_common.js)
 embed(kFolderIndexPage ${SOURCE}/index.html)
 embed(kFolderIndexScript ${SOURCE}/index.js)
 file(WRITE ${OUTPUT}.new "${text}")

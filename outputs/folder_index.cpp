@@ -74,6 +74,7 @@ std::string FormatFolderIndex(const std::vector<IndexEntry>& entries, const Clas
     return FillTemplate(kFolderIndexPage, {{"@VERSION@", XmlText(version)},
                                            {"@COLOURS@", ClassColourStyle()},
                                            {"@CSS@", kHtmlReportStyle},
-                                           {"@JS@", kFolderIndexScript},
+                                           {"@COMMON_JS@", kPageCommonScript},
+                                          {"@JS@", kFolderIndexScript},
                                            {"@DATA@", ScriptSafe(data)}});
 }

@@ -143,6 +143,7 @@ std::string FormatHtmlReport(const InputResult& input, const HtmlReportOptions& 
                                           {"@TITLE@", XmlText(input.name)},
                                           {"@COLOURS@", ClassColourStyle()},
                                           {"@CSS@", kHtmlReportStyle},
+                                          {"@COMMON_JS@", kPageCommonScript},
                                           {"@JS@", kHtmlReportScript},
                                           {"@DATA@", ScriptSafe(PageData(input, options))}});
 }

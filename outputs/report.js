@@ -21,17 +21,6 @@
     const name = className(classId);
     return name === "class " + classId ? name : name + " (class " + classId + ")";
   }
-  // h:mm:ss, whatever the length of the recording.
-  function clock(t) {
-    const whole = Math.floor(t), h = Math.floor(whole / 3600), m = Math.floor(whole / 60) % 60, s = whole % 60;
-    return h + ":" + String(m).padStart(2, "0") + ":" + String(s).padStart(2, "0");
-  }
-  function text(tag, content, cls) {
-    const e = document.createElement(tag);
-    e.textContent = content;
-    if (cls) e.className = cls;
-    return e;
-  }
   const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
   // 1, 2, 3 for the classes, 0 for any other (a result file may hold one).
   const slot = (classId) => (classId >= 1 && classId <= 3 ? classId : 0);
