@@ -166,6 +166,25 @@ bool CheckSingleFileOutputs(const CommandLine& line, std::string& error) {
 
 }  // namespace
 
+// The job control options' companions.
+bool CheckJobControl(const CommandLine& line, std::string& error) {
+    if (line.nullSeparated && line.filesFrom.empty()) {
+        error = "--null describes the list of --files-from; add --files-from FILE";
+        return false;
+    }
+    for (const std::string& f : line.files) {
+        if (f == "-" && line.filesFrom == "-") {
+            error = "standard input holds the list of --files-from; it cannot be an input too";
+            return false;
+        }
+    }
+    if (line.skipExisting && line.outputDir.empty()) {
+        error = "--skip-existing looks for the outputs of --output-dir OUT --outputs KIND[,KIND...]";
+        return false;
+    }
+    return true;
+}
+
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
     int i = 1;
     if (!ParseCommand(argc, argv, i, line, error)) return false;
@@ -175,5 +194,5 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     if (line.help) return true;
     if (line.command == Command::kFeatures && !line.outputGiven) line.output = OutputForm::kCsv;
     return CheckRawInput(state, error) && CheckInputs(line, error) && CheckOutputFolder(line, error) &&
-           CheckStdinName(line, error) && CheckSingleFileOutputs(line, error);
+           CheckStdinName(line, error) && CheckSingleFileOutputs(line, error) && CheckJobControl(line, error);
 }

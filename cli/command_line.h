@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/shard.h"
 #include "outputs/output_kind.h"
 #include "outputs/class_names.h"
 #include "outputs/report_form.h"
@@ -44,6 +45,12 @@ struct CommandLine {
     std::string stdinName;                // --name: standard input as shown and named in outputs
     ScoreOptions score;              // score: the references and how to score against them
     std::vector<std::string> files;  // "-" is standard input; a folder stands for its files
+    // Job control: the same on one machine and on many.
+    std::string filesFrom;      // --files-from: a list of inputs ("-": standard input)
+    bool nullSeparated = false;  // --null: the list is NUL-separated
+    Shard shard;                 // --shard K/N (0/1: the whole list)
+    bool skipExisting = false;   // --skip-existing: inputs whose outputs are done are passed over
+    std::string logPath;         // --log: one status line per input, appended
 };
 
 // Parses argv[1..]. On a usage error returns false and sets `error` to one line.

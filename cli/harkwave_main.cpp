@@ -42,7 +42,12 @@
 #include "cli/score_command.h"
 #include "outputs/terminal_text.h"
 #include "cli/thread_plan.h"
+#include "cli/finished_outputs.h"
+#include "cli/list_file.h"
+#include "cli/running_inputs.h"
 #include "host/stream_analysis.h"
+#include "outputs/input_status.h"
+#include "outputs/status_log.h"
 
 namespace {
 
@@ -87,8 +92,12 @@ struct InputOutcome {
     InputResult result;
     bool failed = false;   // could not be analysed: exit status 1
     bool skipped = false;  // found in a folder, holds no audio
+    bool doneBefore = false;  // --skip-existing: its outputs are there and complete
     bool lostSeconds = false;  // reported, but with seconds missing: exit status 1
-    std::string problem;       // why it failed, as said on standard error
+    std::string problem;       // why it failed or was passed over, as said on standard error
+    bool opened = false;       // its format is known
+    uint64_t secondsReported = 0;
+    std::chrono::steady_clock::time_point started;
     std::vector<std::string> messages;  // standard error lines, when not printed at once
     // features: the rows not printed at once
     std::vector<SecondResult> featureSeconds;
@@ -138,22 +147,52 @@ struct InputPlan {
     bool progress = false;
 };
 
-// The run's writers: the report form with its files, and the feature table.
+// The run's writers: the report form with its files, the feature table and
+// the status log.
 struct RunOutputs {
     RunWriter report;
     FeatureTable features;
+    StatusLog& log;
 };
 
-// One input's files below --output-dir. False when one could not be written.
-bool WriteOutputFiles(const CommandLine& line, RunOutputs& outputs, const InputResult& result) {
+// The run's log and its inputs in work: reached by the signal watcher too,
+// which may end the process at any time, so never destroyed.
+StatusLog& TheRunLog() {
+    static StatusLog* log = new StatusLog;
+    return *log;
+}
+RunningInputs& TheRunningInputs() {
+    static RunningInputs* running = new RunningInputs;
+    return *running;
+}
+
+// The files of one input below --output-dir (the report's kinds).
+std::vector<std::string> OutputDirPaths(const CommandLine& line, const std::string& stem) {
+    std::vector<std::string> paths;
+    for (OutputKind kind : line.outputKinds) paths.push_back(OutputPath(line.outputDir, stem, kind));
+    return paths;
+}
+
+// One input's files below --output-dir, with the mark of an input cut
+// short put down before them and lifted after a whole one's. False when one
+// could not be written; `problem` then says why (unless the writer does).
+bool WriteOutputFiles(const CommandLine& line, RunOutputs& outputs, const InputResult& result, std::string& problem) {
     std::string error;
-    if (!MakeOutputFolders(line.outputDir, result.outputStem, error)) {
+    const std::string mark = InterruptedMarkPath(line.outputDir, result.outputStem);
+    if (!MakeOutputFolders(line.outputDir, result.outputStem, error) ||
+        (result.interrupted && !MarkInterrupted(mark, result.name, error))) {
         Complain(result.name, error);
+        problem = error;
         return false;
     }
     bool ok = true;
     for (OutputKind kind : line.outputKinds)
         if (!outputs.report.WriteKind(kind, OutputPath(line.outputDir, result.outputStem, kind), result)) ok = false;
+    if (ok && !result.interrupted && !ClearInterruptedMark(mark, error)) {
+        Complain(result.name, error);
+        problem = error;
+        ok = false;
+    }
     return ok;
 }
 
@@ -225,6 +264,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     inputOptions.stream = line.stream;
     inputOptions.convert = line.convert;
     if (!input.Open(run.path, inputOptions, error)) {
+        outcome.problem = error;
         if (run.inFolder && input.HoldsNoAudio()) {
             outcome.skipped = true;
             return;
@@ -232,6 +272,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         Fail(outcome, messages, run.name, error);
         return;
     }
+    outcome.opened = true;
     if (input.Description().converted && !line.quiet)
         messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
     // Warnings go to standard error and with the results (the JSON forms carry them).
@@ -337,9 +378,11 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         std::snprintf(text, sizeof text, "interrupted after %.2f s of audio; reporting what was read",
                       result.audioSeconds);
         messages.Say(run.name, text);
+        outcome.problem = text;
     }
     if (features) {
         if (plan.live) WriteFeatureText(outputs.features, &FeatureTable::EndInput);
+        outcome.secondsReported = plan.live ? nextSecond : outcome.featureSeconds.size();
         return;
     }
 
@@ -353,9 +396,11 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     // Seconds the store could not take (out of memory) are missing from
     // every output: say which, and fail.
     for (const SecondSpan& lost : recorder.TakeLost()) {
-        messages.Say(run.name, "seconds " + std::to_string(lost.startSecond) + " to " +
-                                   std::to_string(lost.stopSecond - 1) +
-                                   " could not be stored (out of memory) and are missing from the results");
+        const std::string text = "seconds " + std::to_string(lost.startSecond) + " to " +
+                                 std::to_string(lost.stopSecond - 1) +
+                                 " could not be stored (out of memory) and are missing from the results";
+        messages.Say(run.name, text);
+        if (outcome.problem.empty()) outcome.problem = text;
         outcome.lostSeconds = true;
     }
     // The recorder's report: its store merged, one call per stored second,
@@ -363,6 +408,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     std::vector<Segment> store = recorder.Store();
     result.report = CollectReport(store);
     result.store = std::move(store);
+    outcome.secondsReported = result.report.size();
 }
 
 // The report of a result file's store, read with its warnings.
@@ -375,6 +421,7 @@ void ReportStore(const RunInput& run, std::vector<Segment> store, InputOutcome& 
     for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
     result.report = CollectReport(store);
     result.store = std::move(store);
+    outcome.secondsReported = result.report.size();
 }
 
 void ReportFile(const RunInput& run, InputOutcome& outcome) {
@@ -403,28 +450,87 @@ void ScoreFile(const CommandLine& line, const RunInput& run, const InputPlan& pl
     AnalyzeInput(line, run, plan, outputs, outcome);
 }
 
-// The writing side of one input, on the main thread in argument order. False
-// when something could not be written.
-bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, InputOutcome& outcome) {
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How the input fared, from what its work found.
+InputStatusRecord StatusOf(const InputOutcome& outcome) {
+    const InputResult& result = outcome.result;
+    InputStatusRecord record;
+    record.path = result.name;
+    record.reason = outcome.problem;
+    record.status = outcome.failed || outcome.lostSeconds ? InputStatus::kFailed
+                    : outcome.skipped                     ? InputStatus::kNotAudio
+                    : outcome.doneBefore                  ? InputStatus::kDoneBefore
+                    : result.interrupted                  ? InputStatus::kInterrupted
+                                                          : InputStatus::kOk;
+    if (record.status == InputStatus::kOk) record.reason.clear();
+    record.formatKnown = outcome.opened;
+    record.format = result.source;
+    record.durationKnown = outcome.opened && !outcome.failed;
+    record.duration = result.audioSeconds;
+    record.secondsReported = outcome.secondsReported;
+    record.wallSeconds = SecondsSince(outcome.started);
+    return record;
+}
+
+// Logs an input as done; a log that cannot be written fails the run at its end.
+void LogStatus(RunOutputs& outputs, const InputStatusRecord& record) {
+    if (outputs.log.IsOpen()) outputs.log.Write(record);
+}
+
+// The rows of a features input kept for its turn.
+void WriteKeptFeatureRows(RunOutputs& outputs, const InputOutcome& outcome) {
+    std::string text;
+    outputs.features.BeginInput(outcome.result.name, text);
+    std::fputs(text.c_str(), stdout);
+    uint64_t next = 0;
+    WriteFeatureRows(outputs.features, outcome.featureSeconds, outcome.result.features, outcome.featureSeconds.size(),
+                     next);
+    WriteFeatureText(outputs.features, &FeatureTable::EndInput);
+}
+
+// Adds the files just written to the record, and fails it on a problem.
+void Account(RunWriter::Written written, const std::string& problem, InputStatusRecord& record) {
+    record.outputs.insert(record.outputs.end(), written.files.begin(), written.files.end());
+    const std::string& error = !written.error.empty() ? written.error : problem;
+    if (error.empty() || record.status == InputStatus::kFailed) return;
+    record.status = InputStatus::kFailed;
+    record.reason = error;
+}
+
+// The writing side of one input, on the main thread in argument order: its
+// files below --output-dir, its report (which carries its status as it
+// stands then), and the files named by --save, --labels, --plot and --html
+// (after the report, which a reader of standard output may wait for);
+// `record` is then its log line. False when something could not be written.
+bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, InputOutcome& outcome,
+                  InputStatusRecord& record) {
     for (const std::string& message : outcome.messages) std::fputs(message.c_str(), stderr);
-    if (outcome.failed || outcome.skipped) return true;
+    record = StatusOf(outcome);
+    if (outcome.failed || outcome.skipped || outcome.doneBefore) {
+        if (outcome.doneBefore) record.outputs = OutputDirPaths(line, outcome.result.outputStem);
+        outputs.report.ReportUnreported(record);
+        return true;
+    }
     if (line.command == Command::kScore) return true;  // scored by the run, written at its end
     if (line.command == Command::kFeatures) {
-        if (!live) {
-            // Analysed while another input had its turn: the rows were kept.
-            std::string text;
-            outputs.features.BeginInput(outcome.result.name, text);
-            std::fputs(text.c_str(), stdout);
-            uint64_t next = 0;
-            WriteFeatureRows(outputs.features, outcome.featureSeconds, outcome.result.features,
-                             outcome.featureSeconds.size(), next);
-            WriteFeatureText(outputs.features, &FeatureTable::EndInput);
-        }
+        if (!live) WriteKeptFeatureRows(outputs, outcome);  // analysed while another input had its turn
         FlushFeatureRows();
         return true;
     }
-    bool ok = outputs.report.Write(outcome.result);
-    if (!line.outputDir.empty() && !WriteOutputFiles(line, outputs, outcome.result)) ok = false;
+    InputResult& result = outcome.result;
+    std::string problem;
+    bool ok = line.outputDir.empty() || WriteOutputFiles(line, outputs, result, problem);
+    Account(outputs.report.TakeWritten(), problem, record);
+    record.wallSeconds = SecondsSince(outcome.started);
+    result.status = record;
+    result.statusKnown = true;
+    outputs.report.Report(result);
+    if (!outputs.report.WriteFiles(result)) ok = false;
+    Account(outputs.report.TakeWritten(), std::string(), record);
+    record.wallSeconds = SecondsSince(outcome.started);
     return ok;
 }
 
@@ -484,7 +590,13 @@ bool WritesFolderIndex(const CommandLine& line) {
            std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
 }
 
-std::string FolderIndexPath(const CommandLine& line) { return line.outputDir + "/" + kFolderIndexName; }
+// index.html; a shard's task writes its own, index.shard-K-of-N.html, beside
+// the others' (whose names the run's output check keeps apart from pages).
+std::string FolderIndexPath(const CommandLine& line) {
+    if (line.shard.count == 1) return line.outputDir + "/" + kFolderIndexName;
+    return line.outputDir + "/index.shard-" + std::to_string(line.shard.index) + "-of-" +
+           std::to_string(line.shard.count) + ".html";
+}
 
 // The outputs of the run, checked before anything is read: none may replace
 // an input, an existing audio file or another output.
@@ -496,6 +608,7 @@ bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, 
     if (!line.labelsPath.empty()) planned.push_back(PlannedOutput{line.labelsPath, "--labels"});
     if (!line.plotPath.empty()) planned.push_back(PlannedOutput{line.plotPath, "--plot"});
     if (!line.htmlPath.empty()) planned.push_back(PlannedOutput{line.htmlPath, "--html"});
+    if (!line.logPath.empty()) planned.push_back(PlannedOutput{line.logPath, "--log"});
     std::vector<std::string> paths;
     for (const RunInput& input : inputs) {
         paths.push_back(input.path);
@@ -503,31 +616,52 @@ bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, 
         for (OutputKind kind : line.outputKinds)
             planned.push_back(
                 PlannedOutput{OutputPath(line.outputDir, input.outputStem, kind), std::string("--outputs ") + OutputKindName(kind)});
+        planned.push_back(PlannedOutput{InterruptedMarkPath(line.outputDir, input.outputStem), "the mark of an interrupted input"});
     }
     // An input whose page would be the index (one named "index" at the top) is refused here.
     if (WritesFolderIndex(line)) planned.push_back(PlannedOutput{FolderIndexPath(line), "the folder's index"});
     return CheckPlannedOutputs(paths, planned, error);
 }
 
-// The folder index's entry of one input, as its turn comes.
-IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const InputOutcome& outcome) {
+// --skip-existing: true (the input passed over, as done before) when its
+// outputs are there and complete.
+bool PassOverFinished(const CommandLine& line, const RunInput& input, InputOutcome& outcome) {
+    if (!line.skipExisting) return false;
+    const std::string mark = InterruptedMarkPath(line.outputDir, input.outputStem);
+    if (!OutputsFinished(input.path, OutputDirPaths(line, input.outputStem), mark)) return false;
+    outcome.result.name = input.name;
+    outcome.result.outputStem = input.outputStem;
+    outcome.problem = "its outputs are there and complete (--skip-existing)";
+    outcome.doneBefore = true;
+    return true;
+}
+
+// The last lines of a run ended at once: every input in work, interrupted.
+// Every line of the log is written while `running` is held (see
+// RunningInputs::Finish), and EndAll keeps it: no line is cut by the exit.
+void LogInterrupted(StatusLog& log, RunningInputs& running, const char* why) {
+    if (!log.IsOpen()) return;
+    running.EndAll([&log, why](const RunningInputs::Entry& entry) {
+        InputStatusRecord record;
+        record.path = entry.name;
+        record.status = InputStatus::kInterrupted;
+        record.reason = std::string("the run was ended by ") + why + " before this input was done";
+        record.wallSeconds = SecondsSince(entry.started);
+        log.Write(record);
+    });
+}
+
+// The folder index's entry of one input, as its turn comes: its status
+// record's word and reason, with its warnings.
+IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const InputOutcome& outcome,
+                            const InputStatusRecord& record) {
     const InputResult& result = outcome.result;
-    std::string status = "ok";
-    std::string reason = outcome.problem;
-    if (outcome.skipped) {
-        status = "not-audio";
-        reason = "holds no audio";
-    } else if (outcome.failed) {
-        status = "failed";
-    } else if (outcome.lostSeconds) {
-        status = "failed";
-        reason = "seconds could not be stored (out of memory) and are missing from the results";
-    } else if (result.interrupted) {
-        status = "interrupted";
-    }
+    std::string reason = record.reason;
     for (const std::string& warning : result.warnings) reason += (reason.empty() ? "" : "; ") + ("warning: " + warning);
-    const bool hasPage = status == "ok" || status == "interrupted";
-    IndexEntry entry = IndexEntryOf(result, status, reason,
+    // Its page is there when it was written now or before.
+    const bool hasPage = record.status == InputStatus::kOk || record.status == InputStatus::kInterrupted ||
+                         record.status == InputStatus::kDoneBefore;
+    IndexEntry entry = IndexEntryOf(result, StatusWord(record.status), reason,
                                     hasPage ? RelativeFileUrl(FolderIndexPath(line),
                                                               OutputPath(line.outputDir, run.outputStem, OutputKind::kHtml))
                                             : std::string());
@@ -558,7 +692,18 @@ int Run(int argc, char** argv) {
         line.files.clear();
         for (const InputArgument& pair : pairs) line.files.push_back(pair.input);
     }
-    if (line.files.empty()) {
+    if (!line.filesFrom.empty()) {
+        std::vector<std::string> listed;
+        if (!ReadPathList(line.filesFrom, line.nullSeparated, listed, error)) {
+            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+            return kExitUsage;
+        }
+        if (listed.empty() && line.files.empty()) {
+            std::fprintf(stderr, "harkwave: --files-from %s names no inputs\n", TerminalSafe(line.filesFrom).c_str());
+            return kExitFileFailed;
+        }
+        line.files.insert(line.files.end(), listed.begin(), listed.end());
+    } else if (line.files.empty()) {
         std::string sample = BundledSample();
         if (sample.empty()) {
             std::fprintf(stderr, "harkwave: the bundled sample %s was not found; give a FILE\n", kSampleFileName);
@@ -566,6 +711,8 @@ int Run(int argc, char** argv) {
         }
         line.files.push_back(sample);
     }
+    RunningInputs& running = TheRunningInputs();
+    SetLastWords([](const char* why) { LogInterrupted(TheRunLog(), TheRunningInputs(), why); });
     InstallInterruptHandler();
     KeepLibraryMessages();
     const bool report = line.command == Command::kReport;
@@ -581,6 +728,8 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%zu (use --output-dir OUT --outputs KIND,...)\n", list.inputs.size());
         return kExitUsage;
     }
+    // The checks of the whole run come before the shard is cut from it, so
+    // that every shard refuses or accepts alike.
     if (!OutputNamesApart(line, list.inputs)) return kExitUsage;
     ScoreCommand scoring;
     if (score) {
@@ -620,8 +769,14 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
         return kExitUsage;
     }
-    RunOutputs outputs{RunWriter(outputOptions),
-                       FeatureTable(line.output == OutputForm::kJson, severalInputs)};
+    const size_t wholeCount = list.inputs.size();
+    if (line.shard.count > 1) list.inputs = TakeShard(list.inputs, line.shard);
+    RunOutputs outputs{RunWriter(outputOptions), FeatureTable(line.output == OutputForm::kJson, severalInputs),
+                       TheRunLog()};
+    if (!line.logPath.empty() && !outputs.log.Open(line.logPath, error)) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+        return kExitUsage;
+    }
 
     int status = kExitOk;
     for (const std::string& problem : list.problems) {
@@ -639,6 +794,7 @@ int Run(int argc, char** argv) {
     std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
     size_t skipped = 0;
     size_t analysed = 0;
+    size_t doneBefore = 0;
     const bool indexing = WritesFolderIndex(line);
     std::vector<IndexEntry> indexEntries;
     const size_t delivered = RunFileWork(
@@ -646,17 +802,20 @@ int Run(int argc, char** argv) {
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
             outcome = InputOutcome();
+            const RunInput& input = list.inputs[index];
+            outcome.started = std::chrono::steady_clock::now();
+            running.Start(index, input.name, outcome.started);
             try {
                 if (report) {
-                    ReportFile(list.inputs[index], outcome);
+                    ReportFile(input, outcome);
                 } else if (score) {
-                    ScoreFile(line, list.inputs[index], PlanFor(line, count, workers, index, live), outputs, outcome);
-                } else {
-                    AnalyzeInput(line, list.inputs[index], PlanFor(line, count, workers, index, live), outputs, outcome);
+                    ScoreFile(line, input, PlanFor(line, count, workers, index, live), outputs, outcome);
+                } else if (!PassOverFinished(line, input, outcome)) {
+                    AnalyzeInput(line, input, PlanFor(line, count, workers, index, live), outputs, outcome);
                 }
             } catch (...) {
                 const std::string what = ExceptionText(std::current_exception());
-                outcome.messages.push_back("harkwave: " + TerminalSafe(list.inputs[index].name) + ": failed: " +
+                outcome.messages.push_back("harkwave: " + TerminalSafe(input.name) + ": failed: " +
                                            TerminalSafe(what) + "\n");
                 outcome.failed = true;
                 outcome.problem = "failed: " + what;
@@ -664,11 +823,14 @@ int Run(int argc, char** argv) {
         },
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
-            if (!WriteOutcome(line, live, outputs, outcome)) status = kExitFileFailed;
-            if (indexing) indexEntries.push_back(FolderIndexEntry(line, list.inputs[index], outcome));
+            InputStatusRecord record;
+            if (!WriteOutcome(line, live, outputs, outcome, record)) status = kExitFileFailed;
+            running.Finish(index, [&] { LogStatus(outputs, record); });
+            if (indexing) indexEntries.push_back(FolderIndexEntry(line, list.inputs[index], outcome, record));
             if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
             if (outcome.skipped) ++skipped;
-            if (!outcome.failed && !outcome.skipped) ++analysed;
+            if (outcome.doneBefore) ++doneBefore;
+            if (!outcome.failed && !outcome.skipped && !outcome.doneBefore) ++analysed;
             if (score && !outcome.failed && !outcome.skipped) scoring.Add(index, outcome.result);
             outcome = InputOutcome();  // frees the slot's memory
         });
@@ -692,8 +854,13 @@ int Run(int argc, char** argv) {
                      list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
                      list.foldersNotEntered == 1 ? "it" : "them");
     }
-    // Folders that gave nothing to analyse (empty, or no audio in them).
-    if (analysed == 0 && skipped == count && !Interrupted()) {
+    if (doneBefore > 0) {
+        std::fprintf(stderr, "harkwave: passed over %zu input%s whose outputs are done (--skip-existing)\n", doneBefore,
+                     doneBefore == 1 ? "" : "s");
+    }
+    // Folders that gave nothing to analyse (empty, or no audio in them). A
+    // shard of a run that has inputs may well get none of them.
+    if (analysed == 0 && skipped == count && (line.shard.count == 1 || wholeCount == 0) && !Interrupted()) {
         std::fputs("harkwave: no audio file found\n", stderr);
         status = kExitFileFailed;
     }
@@ -705,6 +872,10 @@ int Run(int argc, char** argv) {
         for (const std::string& note : notes) std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(note).c_str());
         std::fputs(text.c_str(), stdout);
     } else if (!outputs.report.Finish()) {
+        status = kExitFileFailed;
+    }
+    if (!outputs.log.Error().empty()) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(outputs.log.Error()).c_str());
         status = kExitFileFailed;
     }
     errno = 0;

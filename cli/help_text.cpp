@@ -32,7 +32,7 @@ const char kProgramHelp[] =
     "prints the version.\n"
     "Exit status: 0 success, 1 a file could not be analysed, 2 usage error,\n"
     "130 interrupted (Ctrl-C: the results up to there are reported and written;\n"
-    "a second Ctrl-C stops at once).\n";
+    "a second Ctrl-C stops at once), 143 ended by SIGTERM (as a second Ctrl-C).\n";
 
 // What the classes tend to be, as measured on labelled recordings (README).
 std::string ClassMeaning() {
@@ -78,6 +78,11 @@ const SectionProse kAnalyzeSections[] = {
      "                     their names; files that hold no audio are skipped and\n"
      "                     counted\n",
      ""},
+    {HelpSection::kJobs, "Job control (the same on one machine and on many):\n", "",
+     "  A run that fails on some inputs finishes the rest and exits 1. SIGTERM (a\n"
+     "  batch system's cancel or time limit) ends the run as a second Ctrl-C does:\n"
+     "  no output is left half-written, and the inputs in work are logged as\n"
+     "  interrupted (exit status 143).\n"},
     {HelpSection::kOther, "Other:\n", "", ""},
 };
 

@@ -172,6 +172,38 @@ bool SetThreads(OptionState& state, const std::string& text, std::string& error)
     return true;
 }
 
+bool SetFilesFrom(OptionState& state, const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "--files-from needs a list file ('-' for standard input)";
+        return false;
+    }
+    state.line.filesFrom = path;
+    return true;
+}
+
+bool SetNull(OptionState& state, const std::string&, std::string&) {
+    state.line.nullSeparated = true;
+    return true;
+}
+
+bool SetShard(OptionState& state, const std::string& text, std::string& error) {
+    return ParseShard(text, state.line.shard, error);
+}
+
+bool SetSkipExisting(OptionState& state, const std::string&, std::string&) {
+    state.line.skipExisting = true;
+    return true;
+}
+
+bool SetLog(OptionState& state, const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "--log needs a file";
+        return false;
+    }
+    state.line.logPath = path;
+    return true;
+}
+
 bool SetSmooth(OptionState& state, const std::string&, std::string&) {
     state.line.smooth = true;
     return true;
@@ -230,6 +262,9 @@ bool SetCollar(OptionState& state, const std::string& seconds, std::string&) {
 
 using S = HelpSection;
 
+// Job control belongs to the commands that go through many recordings.
+constexpr CommandSet kJobCommands = kAnalyzeOnly | kFeaturesOnly;
+
 const std::vector<OptionRow> kOptions = {
     {"--csv", nullptr, false, kEveryCommand, S::kOutput, "--csv",
      {{kAnalyzeOnly, "--csv, --format calls",
@@ -254,8 +289,11 @@ const std::vector<OptionRow> kOptions = {
      SetFormat},
     {"--json", nullptr, false, kEveryCommand, S::kOutput, "--json",
      {{kAnalyzeOnly, "--json",
-       "one JSON document: {\"classNames\":[...],\"files\":[...]},\n"
-       "each file with its format, conversion, seconds, runs, calls"},
+       "one JSON document: {\"classNames\":[...],\"files\":[...],\n"
+       "\"counts\":{\"analysed\":N,\"failed\":N,\"skipped\":N}}, each file\n"
+       "with its format, conversion, seconds, runs, calls and its\n"
+       "status (as --log writes it); inputs that failed or were\n"
+       "skipped are listed too, with empty lists"},
       {kFeaturesOnly, "--json",
        "one JSON document, {\"files\":[{\"file\":...,\"seconds\":[...]}]},\n"
        "numbers in their shortest form that reads back exactly"},
@@ -264,7 +302,7 @@ const std::vector<OptionRow> kOptions = {
        "each with its tables at whole seconds and 10 ms frames"}},
      SetJson},
     {"--jsonl", nullptr, false, kReportCommands, S::kOutput, "--jsonl",
-     {{kAnalyzeOnly, "--jsonl", "JSON Lines: the same file objects, one per line"}},
+     {{kAnalyzeOnly, "--jsonl", "JSON Lines: the same file objects, one per line (no counts)"}},
      SetJsonl},
     {"--class-names", nullptr, true, kReportCommands, S::kOutput, "--class-names A,B,C",
      {{kAnalyzeOnly, "--class-names A,B,C", "names for classes 1, 2 and 3 in every output (default 1, 2, 3)"}},
@@ -345,6 +383,39 @@ const std::vector<OptionRow> kOptions = {
        "most 16 (with one, a second thread reads ahead when the\n"
        "process may use another CPU); the results do not depend on it"}},
      SetThreads},
+
+    {"--files-from", nullptr, true, kJobCommands, S::kJobs, "--files-from FILE",
+     {{kAnalyzeOnly, "--files-from FILE",
+       "the inputs listed in FILE ('-': standard input), one path a\n"
+       "line, after any FILE arguments; relative paths are relative\n"
+       "to the current folder, and a missing file fails that input"}},
+     SetFilesFrom},
+    {"--null", nullptr, false, kJobCommands, S::kJobs, "--null",
+     {{kAnalyzeOnly, "--null", "the list is NUL-separated, as 'find -print0' writes it"}},
+     SetNull},
+    {"--shard", nullptr, true, kJobCommands, S::kJobs, "--shard K/N",
+     {{kAnalyzeOnly, "--shard K/N",
+       "take the K-th of N parts of the input list (inputs K, K+N,\n"
+       "K+2N, ... of the whole list, folders expanded, from 0), so\n"
+       "that N tasks with K = 0 ... N-1 take every input once; the\n"
+       "checks of the whole run come before the cut, so every task\n"
+       "refuses or accepts alike"}},
+     SetShard},
+    {"--skip-existing", nullptr, false, kAnalyzeOnly, S::kJobs, "--skip-existing",
+     {{kAnalyzeOnly, "--skip-existing",
+       "with --output-dir: pass over an input whose every output is\n"
+       "there, no older than the input, and not from an interrupted\n"
+       "analysis (OUT/NAME.interrupted marks those; the input is\n"
+       "analysed again); logged as done-before"}},
+     SetSkipExisting},
+    {"--log", nullptr, true, kJobCommands, S::kJobs, "--log FILE",
+     {{kAnalyzeOnly, "--log FILE",
+       "append one JSON line per input as it is done: path, status\n"
+       "(ok, failed, not-audio, done-before, interrupted), reason,\n"
+       "format, duration, secondsReported, outputs, wallSeconds;\n"
+       "each line is written whole at once, so tasks may share a\n"
+       "file and a killed job leaves no half line"}},
+     SetLog},
 
     {"--smooth", nullptr, false, kAnalyzeOnly | kScoreOnly, S::kOther, "--smooth",
      {{kAnalyzeOnly, "--smooth",

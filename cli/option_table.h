@@ -22,7 +22,7 @@ constexpr CommandSet kReportCommands = kAnalyzeOnly | kReportOnly;
 constexpr CommandSet kEveryCommand = kAnalyzeOnly | kFeaturesOnly | kReportOnly | kScoreOnly;
 
 // The parts of the help of `harkwave analyze`, in their order there.
-enum class HelpSection { kOutput, kFilesOnRequest, kFilesPerInput, kInput, kOther };
+enum class HelpSection { kOutput, kFilesOnRequest, kFilesPerInput, kInput, kJobs, kOther };
 
 // One paragraph of help: the label at the left, its text (lines separated by
 // '\n') in the column beside it, shown in the help of `commands`.

@@ -7,10 +7,14 @@
 
 #include "platform/platform.h"
 
-std::string OutputPath(const std::string& outputDir, const std::string& stem, OutputKind kind) {
+std::string OutputFolderPath(const std::string& outputDir, const std::string& stem) {
     std::string path = outputDir;
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-    return path + stem + OutputKindExtension(kind);
+    return path + stem;
+}
+
+std::string OutputPath(const std::string& outputDir, const std::string& stem, OutputKind kind) {
+    return OutputFolderPath(outputDir, stem) + OutputKindExtension(kind);
 }
 
 std::vector<StemClash> FindStemClashes(const std::vector<RunInput>& inputs, const std::vector<bool>& counts) {

@@ -13,6 +13,8 @@
 #include "outputs/output_kind.h"
 
 std::string OutputPath(const std::string& outputDir, const std::string& stem, OutputKind kind);
+// OUT/<stem>, the start of every name an input has below OUT.
+std::string OutputFolderPath(const std::string& outputDir, const std::string& stem);
 
 // Two inputs whose outputs would share a name: indices into `inputs`.
 struct StemClash {

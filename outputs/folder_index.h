@@ -17,7 +17,7 @@
 
 struct IndexEntry {
     std::string name;
-    std::string status;   // ok, failed, not-audio, interrupted
+    std::string status;   // the status record's word (input_status.h)
     std::string reason;   // why it failed, or its warnings
     std::string pageUrl;  // relative to the index; empty when the input has no page
     double duration = 0.0;

@@ -12,6 +12,7 @@
 #include "harkwave/second_result.h"
 #include "harkwave/segment.h"
 #include "input/input_description.h"
+#include "outputs/input_status.h"
 #include "outputs/report_rows.h"
 
 struct InputResult {
@@ -29,6 +30,9 @@ struct InputResult {
     std::vector<std::string> warnings;
     std::string embeddedAudio;  // a data: URL of the audio for the page, when asked and made
     std::string embedNote;      // when asked but not made: why
+    // How the run fared with it, for the run's report (not the input's own files).
+    bool statusKnown = false;
+    InputStatusRecord status;
 };
 
 #endif

@@ -1,36 +1,28 @@
-// JSON: one document for the whole run ({"classNames":[...],"files":[...]}),
-// or JSON Lines: one object per input per line. An input's object holds its
-// name, its format as stored and the conversion the engine's input went
-// through (null when none), its duration, the seconds, the runs and the sink
-// calls. Names that are not valid UTF-8 have each stray byte replaced by
-// U+FFFD (written \ufffd). Times are seconds, exact.
+// JSON: one document for the whole run
+// ({"classNames":[...],"files":[...],"counts":{...}}), or JSON Lines: one
+// object per input per line. An input's object holds its name, its format as
+// stored and the conversion the engine's input went through (null when none),
+// its duration, the seconds, the runs and the sink calls, and, in a run's
+// report, its status record (input_status.h). Inputs that failed or were
+// passed over are listed too, with empty lists; the counts say how many
+// inputs were analysed, failed and skipped. Names that are not valid UTF-8
+// have each stray byte replaced by U+FFFD (written \ufffd). Times are
+// seconds, exact.
 #include <cinttypes>
 #include <cstdio>
 
 #include "outputs/form_writers.h"
 #include "host/host_units.h"
+#include "outputs/input_status.h"
 #include "outputs/report_rows.h"
 #include "outputs/text_forms.h"
 
 namespace {
 
-void AppendFormat(const InputDescription& d, ChunkedText& out) {
-    out += ",\"format\":{\"container\":" + JsonString(d.container) + ",\"codec\":" + JsonString(d.codec) +
-           ",\"sampleRate\":" + std::to_string(d.sampleRate) + ",\"channels\":" + std::to_string(d.channels) +
-           ",\"sampleFormat\":" + (d.sampleFormat.empty() ? std::string("null") : JsonString(d.sampleFormat)) + "}";
-    out += ",\"conversion\":";
-    if (d.converted) {
-        out += "{\"sampleRate\":" + std::to_string(d.analysed.sampleRate) +
-               ",\"channels\":" + std::to_string(d.analysed.channels) + ",\"sampleFormat\":\"16-bit\"}";
-    } else {
-        out += "null";
-    }
-}
-
 void AppendInputObject(const InputResult& input, const ClassNames& names, ChunkedText& out) {
     out += "{\"file\":" + JsonString(input.name);
     if (input.fromAudio) {
-        AppendFormat(input.source, out);
+        out += "," + FormatJsonMembers(input.source);
         out += ",\"duration\":" + JsonNumber(input.audioSeconds);
     }
     out += std::string(",\"interrupted\":") + (input.interrupted ? "true" : "false");
@@ -61,7 +53,16 @@ void AppendInputObject(const InputResult& input, const ClassNames& names, Chunke
                       input.report[i].time, input.report[i].value);
         out += call;
     }
-    out += "]}";
+    out += "]";
+    if (input.statusKnown) out += ",\"status\":" + StatusRecordJson(input.status);
+    out += "}";
+}
+
+// An input the run could not report (it failed, or was passed over): its
+// name and status with empty lists, so every file object has one shape.
+void AppendUnreportedObject(const InputStatusRecord& record, ChunkedText& out) {
+    out += "{\"file\":" + JsonString(record.path) + ",\"interrupted\":false,\"warnings\":[],\"seconds\":[],"
+           "\"runs\":[],\"calls\":[],\"status\":" + StatusRecordJson(record) + "}";
 }
 
 class JsonWriter final : public FormWriter {
@@ -73,19 +74,35 @@ public:
                JsonString(names.Name(3)) + "],\"files\":[\n";
     }
     void Add(const InputResult& input, ChunkedText& out) override {
-        if (!lines && count > 0) out += ",\n";
+        Separate(out);
         AppendInputObject(input, names, out);
-        if (lines) out += "\n";
-        ++count;
+        Close(out);
+        counts.Add(input.statusKnown ? input.status.status : InputStatus::kOk);
+    }
+    bool ListsEveryInput() const override { return true; }
+    void AddUnreported(const InputStatusRecord& record, ChunkedText& out) override {
+        Separate(out);
+        AppendUnreportedObject(record, out);
+        Close(out);
+        counts.Add(record.status);
     }
     void End(ChunkedText& out) override {
-        if (!lines) out += count > 0 ? "\n]}\n" : "]}\n";
+        if (!lines) out += std::string(count > 0 ? "\n" : "") + "],\"counts\":" + StatusCountsJson(counts) + "}\n";
     }
 
 private:
+    void Separate(ChunkedText& out) {
+        if (!lines && count > 0) out += ",\n";
+    }
+    void Close(ChunkedText& out) {
+        if (lines) out += "\n";
+        ++count;
+    }
+
     ClassNames names;
     bool lines;
     size_t count = 0;
+    StatusCounts counts;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "outputs/input_result.h"
+#include "outputs/input_status.h"
 #include "outputs/class_names.h"
 #include "outputs/chunked_text.h"
 
@@ -38,6 +39,14 @@ public:
     virtual ~FormWriter() = default;
     virtual void Begin(ChunkedText& out) { (void)out; }
     virtual void Add(const InputResult& input, ChunkedText& out) = 0;
+    // Whether the form lists every input of the run, those with nothing to
+    // report too (they then go to AddUnreported).
+    virtual bool ListsEveryInput() const { return false; }
+    // An input with nothing to report (failed, or passed over).
+    virtual void AddUnreported(const InputStatusRecord& record, ChunkedText& out) {
+        (void)record;
+        (void)out;
+    }
     virtual void End(ChunkedText& out) { (void)out; }
 };
 

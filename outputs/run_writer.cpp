@@ -1,6 +1,7 @@
 #include "outputs/run_writer.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "outputs/html_report.h"
 #include "input/input_description.h"
@@ -82,8 +83,11 @@ void RunWriter::Send(const std::string& text) {
 bool RunWriter::WriteFile(const std::string& path, const std::string& text) {
     if (path == "-") std::fflush(out);
     std::string error;
-    if (WriteFileSafely(path, text, error)) return true;
-    Complain("cannot write " + Shown(path) + ": " + error);
+    if (WriteFileSafely(path, text, error)) {
+        if (path != "-") written.files.push_back(path);
+        return true;
+    }
+    Fail("cannot write " + Shown(path) + ": " + error);
     return false;
 }
 
@@ -120,7 +124,7 @@ bool RunWriter::Emit(OutputKind kind, const std::string& path, const InputResult
     if (!table) {
         std::string text;
         if (!FormatKind(kind, input, text, error, path)) {
-            Complain("cannot write " + Shown(path) + ": " + error);
+            Fail("cannot write " + Shown(path) + ": " + error);
             return false;
         }
         return WriteFile(path, text);
@@ -140,18 +144,46 @@ bool RunWriter::Emit(OutputKind kind, const std::string& path, const InputResult
         text.Flush();
         ok = ok && file.Commit();
     }
-    if (!ok) Complain("cannot write " + Shown(path) + ": " + file.Error());
+    if (!ok) Fail("cannot write " + Shown(path) + ": " + file.Error());
+    if (ok && path != "-") written.files.push_back(path);
     return ok;
 }
 
 bool RunWriter::Write(const InputResult& input) {
-    if (options.formOnStandardOutput) {
-        ChunkedText text([this](const std::string& chunk) { Send(chunk); });
-        if (!begun) form->Begin(text);
-        begun = true;
-        form->Add(input, text);
-        text.Flush();
-    }
+    Report(input);
+    return WriteFiles(input);
+}
+
+void RunWriter::Report(const InputResult& input) {
+    if (!options.formOnStandardOutput) return;
+    ChunkedText text([this](const std::string& chunk) { Send(chunk); });
+    if (!begun) form->Begin(text);
+    begun = true;
+    form->Add(input, text);
+    text.Flush();
+}
+
+void RunWriter::ReportUnreported(const InputStatusRecord& record) {
+    if (!options.formOnStandardOutput || !form->ListsEveryInput()) return;
+    ChunkedText text([this](const std::string& chunk) { Send(chunk); });
+    if (!begun) form->Begin(text);
+    begun = true;
+    form->AddUnreported(record, text);
+    text.Flush();
+}
+
+RunWriter::Written RunWriter::TakeWritten() {
+    Written taken;
+    std::swap(taken, written);
+    return taken;
+}
+
+void RunWriter::Fail(const std::string& text) {
+    Complain(text);
+    if (written.error.empty()) written.error = text;
+}
+
+bool RunWriter::WriteFiles(const InputResult& input) {
     bool ok = true;
     const struct {
         const std::string& path;

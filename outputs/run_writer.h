@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "outputs/input_result.h"
+#include "outputs/input_status.h"
 #include "outputs/output_kind.h"
 #include "outputs/report_form.h"
 
@@ -32,6 +34,19 @@ public:
     // The report of one input and its files. False when a file could not be
     // written; the message is on standard error.
     bool Write(const InputResult& input);
+    // The two halves of Write, for a caller that reports what was written:
+    // first the files (--save, --labels, --plot, --html), then the report.
+    bool WriteFiles(const InputResult& input);
+    void Report(const InputResult& input);
+    // An input with nothing to report, in the forms that list every input.
+    void ReportUnreported(const InputStatusRecord& record);
+    // The files written since the last call, in order (standard output not
+    // among them), and the first failure among them ("cannot write PATH: REASON").
+    struct Written {
+        std::vector<std::string> files;
+        std::string error;
+    };
+    Written TakeWritten();
     // One --output-dir file: the kind's form of one input, at `path`.
     bool WriteKind(OutputKind kind, const std::string& path, const InputResult& input);
     // Closes the report (a JSON document or a TextGrid ends here). False when
@@ -57,6 +72,8 @@ private:
     std::unique_ptr<FormWriter> form;
     bool begun = false;
     int outputError = 0;
+    void Fail(const std::string& text);  // complains and keeps the first failure
+    Written written;
 };
 
 #endif

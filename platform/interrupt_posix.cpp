@@ -1,5 +1,5 @@
-// Ctrl-C on POSIX systems: SIGINT taken by a watching thread, which wakes
-// the blocked reads with a signal of their own.
+// Ctrl-C on POSIX systems: SIGINT (and SIGTERM) taken by a watching thread,
+// which wakes the blocked reads with a signal of their own.
 #include "platform/interrupt.h"
 
 #include <pthread.h>
@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/safe_file.h"
+#include "platform/interrupt_parts.h"
+
 
 namespace {
 
@@ -45,18 +46,15 @@ void WakeReaders() {
         if (reader.used) pthread_kill(reader.thread, kWakeSignal);
 }
 
-// Waits for SIGINT. After the first, the readers are woken again now and
-// then: a wake that comes just before a read starts would be lost.
+// Waits for SIGINT and SIGTERM. After the first SIGINT, the readers are
+// woken again now and then: a wake that comes just before a read starts
+// would be lost.
 void WatchInterrupts(sigset_t set) {
     for (;;) {
         const timespec pause{0, 100 * 1000 * 1000};
         int signal = sigtimedwait(&set, nullptr, &pause);
-        if (signal == SIGINT) {
-            if (interrupted.exchange(true)) {
-                RemoveUnfinishedTemporaries();  // the outputs being written keep their old files
-                std::_Exit(kExitInterrupted);
-            }
-        }
+        if (signal == SIGTERM) EndAtOnce(kExitTerminated, "SIGTERM");
+        if (signal == SIGINT && interrupted.exchange(true)) EndAtOnce(kExitInterrupted, "a second Ctrl-C");
         if (interrupted.load()) WakeReaders();
     }
 }
@@ -74,8 +72,9 @@ void InstallInterruptHandler() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
-    // Every thread started from here on inherits the blocked SIGINT, so only
-    // the watcher takes it.
+    sigaddset(&set, SIGTERM);
+    // Every thread started from here on inherits the blocked signals, so only
+    // the watcher takes them.
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     try {
         std::thread(WatchInterrupts, set).detach();

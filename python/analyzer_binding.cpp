@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,10 +204,21 @@ runEnd, runLength, confidence).)")
                         py::module_::import("numpy").attr("array_equal")(a.records, b.records).cast<bool>();
              },
              py::is_operator())
-        .def("__repr__", [](const PySegment& s) {
-            return "Segment(" + std::to_string(s.startSecond) + ", " + std::to_string(s.stopSecond) + ", " +
-                   std::to_string(s.records.size()) + " records)";
-        });
+        .def("__repr__",
+             [](const PySegment& s) {
+                 return "Segment(" + std::to_string(s.startSecond) + ", " + std::to_string(s.stopSecond) + ", " +
+                        std::to_string(s.records.size()) + " records)";
+             })
+        // Picklable, so that results travel between processes (multiprocessing, a cluster's workers).
+        .def(py::pickle([](const PySegment& s) { return py::make_tuple(s.startSecond, s.stopSecond, s.records); },
+                        [](const py::tuple& state) {
+                            if (state.size() != 3) throw std::runtime_error("not the state of a Segment");
+                            PySegment s;
+                            s.startSecond = state[0].cast<int64_t>();
+                            s.stopSecond = state[1].cast<int64_t>();
+                            s.records = state[2].cast<py::array>();
+                            return s;
+                        }));
 
     py::class_<PyAnalyzer>(m, "Analyzer", R"(The analysis engine for one stream of samples.
 

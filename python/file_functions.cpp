@@ -8,6 +8,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -273,6 +274,61 @@ void SaveResult(const py::object& pathObject, const py::object& storeObject) {
     }
 }
 
+// The results pickle as their fields, so that they travel between processes
+// (multiprocessing, a cluster's workers) and come back equal.
+py::tuple InputFormatState(const PyInputFormat& f) {
+    return py::make_tuple(f.container, f.codec, f.sampleRate, f.channels, f.sampleFormat, f.converted,
+                          f.analysedSampleRate, f.analysedChannels, f.description);
+}
+
+PyInputFormat InputFormatFromState(const py::tuple& state) {
+    if (state.size() != 9) throw std::runtime_error("not the state of an InputFormat");
+    PyInputFormat f;
+    f.container = state[0].cast<std::string>();
+    f.codec = state[1].cast<std::string>();
+    f.sampleRate = state[2].cast<int64_t>();
+    f.channels = state[3].cast<int32_t>();
+    f.sampleFormat = state[4].cast<std::string>();
+    f.converted = state[5].cast<bool>();
+    f.analysedSampleRate = state[6].cast<int32_t>();
+    f.analysedChannels = state[7].cast<int32_t>();
+    f.description = state[8].cast<std::string>();
+    return f;
+}
+
+py::tuple AnalysisState(const PyAnalysis& a) {
+    return py::make_tuple(a.name, a.seconds, a.calls, a.segments, a.store, a.format, a.audioSeconds, a.warnings);
+}
+
+PyAnalysis AnalysisFromState(const py::tuple& state) {
+    if (state.size() != 8) throw std::runtime_error("not the state of an Analysis");
+    PyAnalysis a;
+    a.name = state[0].cast<std::string>();
+    a.seconds = state[1].cast<py::array>();
+    a.calls = state[2].cast<py::array>();
+    a.segments = state[3].cast<py::array>();
+    a.store = state[4].cast<py::list>();
+    a.format = state[5].cast<PyInputFormat>();
+    a.audioSeconds = state[6].cast<double>();
+    a.warnings = state[7].cast<std::vector<std::string>>();
+    return a;
+}
+
+py::tuple ResultFileState(const PyResultFile& r) {
+    return py::make_tuple(r.name, r.warnings, r.calls, r.segments, r.store);
+}
+
+PyResultFile ResultFileFromState(const py::tuple& state) {
+    if (state.size() != 5) throw std::runtime_error("not the state of a ResultFile");
+    PyResultFile r;
+    r.name = state[0].cast<std::string>();
+    r.warnings = state[1].cast<std::vector<std::string>>();
+    r.calls = state[2].cast<py::array>();
+    r.segments = state[3].cast<py::array>();
+    r.store = state[4].cast<py::list>();
+    return r;
+}
+
 }  // namespace
 
 void BindFileFunctions(py::module_& m) {
@@ -286,7 +342,8 @@ void BindFileFunctions(py::module_& m) {
         .def_readonly("analysed_sample_rate", &PyInputFormat::analysedSampleRate, "The rate the engine analysed.")
         .def_readonly("analysed_channels", &PyInputFormat::analysedChannels, "The channels the engine got.")
         .def("__str__", [](const PyInputFormat& f) { return f.description; })
-        .def("__repr__", [](const PyInputFormat& f) { return "<InputFormat " + f.description + ">"; });
+        .def("__repr__", [](const PyInputFormat& f) { return "<InputFormat " + f.description + ">"; })
+        .def(py::pickle(&InputFormatState, &InputFormatFromState));
 
     py::class_<PyAnalysis>(m, "Analysis", "What harkwave.analyze() found in a file.")
         .def_readonly("name", &PyAnalysis::name, "The file's name as given (\"(standard input)\" for \"-\").")
@@ -300,9 +357,11 @@ void BindFileFunctions(py::module_& m) {
         .def_readonly("format", &PyAnalysis::format, "The input's format (InputFormat).")
         .def_readonly("audio_seconds", &PyAnalysis::audioSeconds, "Length of the audio analysed, in seconds.")
         .def_readonly("warnings", &PyAnalysis::warnings, "What the command line would print as warnings.")
-        .def("__repr__", [](const PyAnalysis& a) {
-            return "<Analysis " + a.name + ": " + std::to_string(a.seconds.size()) + " seconds>";
-        });
+        .def("__repr__",
+             [](const PyAnalysis& a) {
+                 return "<Analysis " + a.name + ": " + std::to_string(a.seconds.size()) + " seconds>";
+             })
+        .def(py::pickle(&AnalysisState, &AnalysisFromState));
 
     py::class_<PyResultFile>(m, "ResultFile", "A loaded result file: its store and its report.")
         .def_readonly("name", &PyResultFile::name, "The file's name as given.")
@@ -311,9 +370,11 @@ void BindFileFunctions(py::module_& m) {
         .def_readonly("segments", &PyResultFile::segments, "The runs of one class (SEGMENT_DTYPE).")
         .def_readonly("warnings", &PyResultFile::warnings, "What was odd in the file, as `harkwave report` warns.")
         .def_readonly("store", &PyResultFile::store, "The segments as the report left them (touching ones joined).")
-        .def("__repr__", [](const PyResultFile& r) {
-            return "<ResultFile " + r.name + ": " + std::to_string(py::len(r.store)) + " segments>";
-        });
+        .def("__repr__",
+             [](const PyResultFile& r) {
+                 return "<ResultFile " + r.name + ": " + std::to_string(py::len(r.store)) + " segments>";
+             })
+        .def(py::pickle(&ResultFileState, &ResultFileFromState));
 
     m.def("analyze", &Analyze, py::arg("path"), py::kw_only(), py::arg("smooth") = false, py::arg("raw") = py::none(),
           py::arg("stream") = py::none(), py::arg("convert") = true, py::arg("threads") = 1,

@@ -17,9 +17,15 @@ A file that does not exist raises ``MissingFileError`` (a
 ``PermissionError``); both are ``harkwave.Error``, as is every other file
 that cannot be analysed. Bad arguments raise ``ValueError`` or ``TypeError``.
 
-Analysis runs without the GIL: threads analyse files in parallel.
+Analysis runs without the GIL: threads analyse files in parallel. The
+functions and their results pickle, so processes and a cluster's workers
+run them too: ``client.map(harkwave.analyze, paths)`` on a
+``dask.distributed`` client.
 """
 
+import functools as _functools
+
+from . import _harkwave
 from ._harkwave import (
     CALL_DTYPE,
     MAX_SEGMENT_SECONDS,
@@ -36,10 +42,29 @@ from ._harkwave import (
     ResultFile,
     Segment,
     __version__,
-    analyze,
-    load_result_file,
-    save_result_file,
 )
+
+
+# The module's functions are defined here, in Python, so that they pickle by
+# name (harkwave.analyze): the extension's own functions do not pickle. They
+# take the extension's help, and keep their own names in this module.
+_WRAPPED = ("__doc__",)
+
+
+@_functools.wraps(_harkwave.analyze, assigned=_WRAPPED)
+def analyze(path, *, smooth=False, raw=None, stream=None, convert=True, threads=1):
+    return _harkwave.analyze(path, smooth=smooth, raw=raw, stream=stream, convert=convert, threads=threads)
+
+
+@_functools.wraps(_harkwave.load_result_file, assigned=_WRAPPED)
+def load_result_file(path):
+    return _harkwave.load_result_file(path)
+
+
+@_functools.wraps(_harkwave.save_result_file, assigned=_WRAPPED)
+def save_result_file(path, store):
+    return _harkwave.save_result_file(path, store)
+
 
 __all__ = [
     "CALL_DTYPE",

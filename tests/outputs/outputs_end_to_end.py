@@ -58,6 +58,13 @@ def runs_of(calls):
     return [tuple(r) for r in out]
 
 
+def without_wall_time(file_object):
+    """A file object without its wall time, which differs from run to run."""
+    status = dict(file_object["status"])
+    del status["wallSeconds"]
+    return dict(file_object, status=status)
+
+
 def class_name(c):
     return NAMES.split(",")[c - 1]
 
@@ -195,6 +202,29 @@ class Forms(unittest.TestCase):
         self.assertEqual({(t[1], t[2]) for t in tiers}, {(0, max(durations))})
         self.assertEqual(tiers[0][3][-1], (len(self.calls[A]), max(durations), ""))
 
+    def test_json_lists_failed_and_skipped_inputs_with_counts(self):
+        folder = os.path.join(SCRATCH, "mixed-folder")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        shutil.copyfile(A, os.path.join(folder, "a.wav"))
+        with open(os.path.join(folder, "notes.txt"), "w") as f:
+            f.write("not audio\n")
+        missing = os.path.join(SCRATCH, "no-such.wav")
+        for form in ("--json", "--jsonl"):
+            p = run("analyze", form, folder, missing, check_rc=1)
+            if form == "--json":
+                doc = json.loads(p.stdout)
+                files = doc["files"]
+                self.assertEqual(doc["counts"], {"analysed": 1, "failed": 1, "skipped": 1})
+            else:
+                files = [json.loads(line) for line in p.stdout.decode().splitlines()]
+            self.assertEqual([(f["file"], f["status"]["status"]) for f in files],
+                             [(os.path.join(folder, "a.wav"), "ok"), (os.path.join(folder, "notes.txt"), "not-audio"),
+                              (missing, "failed")])
+            self.assertIsNone(files[0]["status"]["reason"])
+            self.assertTrue(files[1]["status"]["reason"])
+            self.assertIn("No such file", files[2]["status"]["reason"])
+
     def test_json_is_one_document_for_the_run(self):
         out = run("analyze", "--json", "--class-names", NAMES, A, B).stdout.decode()
         doc = json.loads(out)
@@ -210,12 +240,24 @@ class Forms(unittest.TestCase):
             self.assertEqual(f["format"]["container"], "WAV")
             self.assertIsNone(f["conversion"])
             self.assertGreater(f["duration"], len(calls) - 1)
+            self.assertEqual(f["status"]["status"], "ok")
+            self.assertEqual(f["status"]["secondsReported"], len(calls))
+        self.assertEqual(doc["counts"], {"analysed": 2, "failed": 0, "skipped": 0})
         lines = run("analyze", "--jsonl", "--class-names", NAMES, A, B).stdout.decode().splitlines()
-        self.assertEqual([json.loads(line) for line in lines], doc["files"])
+        self.assertEqual([without_wall_time(json.loads(line)) for line in lines],
+                         [without_wall_time(f) for f in doc["files"]])
 
     def test_a_run_without_results_is_still_a_document(self):
-        p = run("analyze", "--json", os.path.join(SCRATCH, "no-such.wav"), check_rc=1)
-        self.assertEqual(json.loads(p.stdout), {"classNames": ["1", "2", "3"], "files": []})
+        missing = os.path.join(SCRATCH, "no-such.wav")
+        p = run("analyze", "--json", missing, check_rc=1)
+        doc = json.loads(p.stdout)
+        self.assertEqual(doc["classNames"], ["1", "2", "3"])
+        self.assertEqual(doc["counts"], {"analysed": 0, "failed": 1, "skipped": 0})
+        [f] = doc["files"]
+        self.assertEqual((f["file"], f["seconds"], f["runs"], f["calls"]), (missing, [], [], []))
+        self.assertEqual(f["status"]["status"], "failed")
+        # The message of standard error, without the name in front.
+        self.assertEqual("harkwave: " + missing + ": " + f["status"]["reason"], p.stderr.decode().rstrip("\r\n"))
 
     @posix_only
     def test_names_that_are_not_utf8_stay_valid_json(self):
