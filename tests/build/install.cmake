@@ -1,7 +1,8 @@
 # Installs the build into a staging folder (DESTDIR) with a prefix of its own
 # and checks that every file landed below that prefix, that the program and
 # its man page are there, and that the installed program runs.
-#   BUILD_DIR: the build tree; STAGE: a scratch folder
+#   BUILD_DIR: the build tree; STAGE: a scratch folder; VAMP: 1 when the
+#   Vamp plugin is built
 cmake_minimum_required(VERSION 3.25)
 
 set(prefix /opt/harkwave-install-test)
@@ -28,6 +29,24 @@ foreach(required bin/harkwave share/man/man1/harkwave.1 share/harkwave/harkwave-
     message(FATAL_ERROR "not installed: ${prefix}/${required}\ninstalled: ${installed}")
   endif()
 endforeach()
+
+# The Vamp plugin, where it is built, goes into PREFIX/lib/vamp with its
+# category and description files, and a host finds it there.
+if(VAMP)
+  foreach(required lib/vamp/harkwave.so lib/vamp/harkwave.cat lib/vamp/harkwave.n3)
+    if(NOT EXISTS ${STAGE}${prefix}/${required})
+      message(FATAL_ERROR "not installed: ${prefix}/${required}\ninstalled: ${installed}")
+    endif()
+  endforeach()
+  find_program(VAMP_HOST vamp-simple-host)
+  if(VAMP_HOST)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env VAMP_PATH=${STAGE}${prefix}/lib/vamp ${VAMP_HOST} --list-ids
+                    OUTPUT_VARIABLE ids RESULT_VARIABLE rc)
+    if(NOT ids MATCHES "vamp:harkwave:classes")
+      message(FATAL_ERROR "vamp-simple-host does not find the installed plugin (${rc}): ${ids}")
+    endif()
+  endif()
+endif()
 
 execute_process(COMMAND ${STAGE}${prefix}/bin/harkwave --version OUTPUT_VARIABLE version RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT version MATCHES "^harkwave [0-9]")

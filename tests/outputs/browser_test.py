@@ -397,6 +397,23 @@ def check_long_page(browser, page, runs):
     check(click_second(browser, last) == str(last), f"and a click there shows second {last}")
 
 
+def check_a_day(browser, work):
+    """24 hours at the largest zoom: 4 s across, and no element as wide as the zoomed day."""
+    result = os.path.join(work, "in", "day.result")
+    long_result_file(result, 24 * 3600)
+    page = os.path.join(work, "out", "day.html")
+    harkwave("report", result, "--html", page)
+    browser.open(url(page))
+    for _ in range(16):
+        press(browser, "#zoom-in")
+    view = canvas_view(browser)
+    widest = browser.evaluate("Math.max(...[...document.querySelectorAll('*')].map((e) => e.scrollWidth))")
+    inner = browser.evaluate("window.innerWidth")
+    check(view["span"] == 4 and widest <= inner, f"a day zooms to 4 s across with no element wider than the window ({widest} px)")
+    second = int(view["start"] + view["span"] / 2)
+    check(click_second(browser, second) == str(second), f"and a click there shows second {second}")
+
+
 def check_plot_colours(browser, plot, names):
     svg = open(plot, encoding="utf-8").read()
     fills = {}
@@ -523,6 +540,7 @@ def main():
         harkwave("report", long_result, "--html", long_page)
         check(len(long_runs) >= 10_000, f"the 10-hour result file has {len(long_runs)} runs")
         check_long_page(browser, long_page, long_runs)
+        check_a_day(browser, work)
         check(browser.console_errors() == [], f"no console error on any page: {browser.console_errors()}")
     finally:
         browser.close()
