@@ -277,15 +277,18 @@ const std::vector<OptionRow> kOptions = {
     {"--format", nullptr, true, kReportCommands, S::kOutput, "--format FORM",
      {{kAnalyzeOnly, "--format seconds",
        "'file,second,start,end,class,confidence' per reported\n"
-       "second, times in seconds, the confidence as computed\n"
-       "(the value's confidence part is capped at 0.99)"},
+       "second, times in seconds, the confidence as computed,\n"
+       "to 4 decimals (the value's confidence part is capped at 0.99);\n"
+       "the confidences of runs and RTTM lines too"},
       {kAnalyzeOnly, "--format runs",
        "'file,start,end,class,confidence' per run of equal class,\n"
        "with the mean confidence of its seconds"},
       {kAnalyzeOnly, "--format rttm",
        "RTTM lines: 'SEGMENT file 1 start duration <NA> <NA> class\n"
        "confidence <NA>' per run (the classes are not speakers)"},
-      {kAnalyzeOnly, "--format textgrid", "a TextGrid (long text form), one interval tier per input"}},
+      {kAnalyzeOnly, "--format textgrid",
+       "a TextGrid (long text form), one interval tier per input,\n"
+       "named by its file name"}},
      SetFormat},
     {"--json", nullptr, false, kEveryCommand, S::kOutput, "--json",
      {{kAnalyzeOnly, "--json",

@@ -119,7 +119,7 @@ std::string ContainerName(const char* formatName) {
         {"matroska,webm", "Matroska"}, {"mov,mp4,m4a,3gp,3g2,mj2", "MP4"}, {"avi", "AVI"},
         {"aac", "AAC"},           {"ac3", "AC-3"},    {"eac3", "E-AC-3"}, {"dts", "DTS"},    {"au", "AU"},      {"asf", "ASF"},
         {"ape", "APE"},           {"tta", "TTA"},     {"mpeg", "MPEG-PS"}, {"mpegts", "MPEG-TS"},
-        {"amr", "AMR"},           {"voc", "VOC"},     {"rf64", "RF64"},
+        {"amr", "AMR"},           {"voc", "VOC"},     {"rf64", "RF64"},  {"libopenmpt", "MOD"},
     };
     std::string name = formatName ? formatName : "";
     for (const auto& entry : kNames)
@@ -127,6 +127,39 @@ std::string ContainerName(const char* formatName) {
     name = name.substr(0, name.find(','));
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
+}
+
+// What people call what a container format holds, where it is not "<name>
+// file": images and tracker modules. Empty for the others.
+std::string KindOfFormat(const char* formatName) {
+    static const struct {
+        const char* format;
+        const char* kind;
+    } kKinds[] = {
+        {"jpeg_pipe", "JPEG image"}, {"png_pipe", "PNG image"},   {"gif", "GIF image"},
+        {"webp_pipe", "WebP image"}, {"bmp_pipe", "BMP image"},   {"tiff_pipe", "TIFF image"},
+        {"svg_pipe", "SVG image"},   {"image2", "image"},         {"libopenmpt", "tracker module"},
+        {"tty", "text file"},
+    };
+    const std::string name = formatName ? formatName : "";
+    for (const auto& entry : kKinds)
+        if (name == entry.format) return entry.kind;
+    return std::string();
+}
+
+// The kind of an opened input: an image named by its picture's codec.
+std::string KindOfInput(const AVFormatContext& format) {
+    std::string kind = KindOfFormat(format.iformat->name);
+    if (kind != "image") return kind.empty() ? ContainerName(format.iformat->name) + " file" : kind;
+    static const struct {
+        AVCodecID codec;
+        const char* kind;
+    } kImages[] = {{AV_CODEC_ID_MJPEG, "JPEG image"}, {AV_CODEC_ID_PNG, "PNG image"}, {AV_CODEC_ID_GIF, "GIF image"},
+                   {AV_CODEC_ID_WEBP, "WebP image"},  {AV_CODEC_ID_BMP, "BMP image"}, {AV_CODEC_ID_TIFF, "TIFF image"}};
+    for (unsigned i = 0; i < format.nb_streams; ++i)
+        for (const auto& entry : kImages)
+            if (format.streams[i]->codecpar->codec_id == entry.codec) return entry.kind;
+    return kind;
 }
 
 bool IsFloat(AVSampleFormat f) {
@@ -236,13 +269,14 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
     }
     r = avformat_open_input(&format, name.c_str(), known, nullptr);  // frees `format` when it fails
     if (r < 0) {
-        error = "a damaged " + ContainerName(known->name) + " file: " + ErrorText(r);
+        const std::string kind = KindOfFormat(known->name);
+        error = "a damaged " + (kind.empty() ? ContainerName(known->name) + " file" : kind) + ": " + ErrorText(r);
         return false;
     }
     format_.reset(format);
     r = avformat_find_stream_info(format, nullptr);
     if (r < 0) {
-        error = "cannot read the streams of this " + ContainerName(format->iformat->name) + " file: " + ErrorText(r);
+        error = "cannot read the streams of this " + KindOfInput(*format) + ": " + ErrorText(r);
         return false;
     }
     int audioStreams = 0;
@@ -257,10 +291,10 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
     const std::string container = ContainerName(format->iformat->name);
     if (stream_ < 0) {
         noAudio_ = audioStreams == 0;
-        if (audioStreams == 0) error = "this " + container + " file holds no audio stream";
+        if (audioStreams == 0) error = "this " + KindOfInput(*format) + " holds no audio stream";
         else
-            error = "there is no audio stream " + std::to_string(options.stream) + " (the " + container +
-                    " file holds " + std::to_string(audioStreams) + ", counted from 0)";
+            error = "there is no audio stream " + std::to_string(options.stream) + " (the " + KindOfInput(*format) +
+                    " holds " + std::to_string(audioStreams) + ", counted from 0)";
         return false;
     }
     AVStream* st = format->streams[stream_];
@@ -294,6 +328,7 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
         return false;
     }
     description_.container = container;
+    description_.kind = KindOfFormat(format->iformat->name);
     description_.codec = avcodec_get_name(par.codec_id);
 
     // The first frame settles the format and shows that the audio decodes at all.

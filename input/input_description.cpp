@@ -28,6 +28,8 @@ std::string ChannelWords(int64_t channels) {
     return std::to_string(channels) + " channels";
 }
 
+std::string KindWords(const InputDescription& d) { return d.kind.empty() ? d.container + " file" : d.kind; }
+
 std::string FormatWords(const InputDescription& d) {
     std::string words = d.container;
     std::string codec = CodecTitle(d.codec);

@@ -10,6 +10,7 @@
 
 struct InputDescription {
     std::string container;     // "WAV", "RF64", "raw", "MP3", "FLAC", "Matroska", ...
+    std::string kind;          // what people call it when not "<container> file": "tracker module"
     std::string codec;         // "pcm_s16le", "mp3", "flac", ...
     int64_t sampleRate = 0;    // as stored
     int32_t channels = 0;      // as stored
@@ -27,6 +28,9 @@ std::string ConversionWords(const InputDescription& description);
 
 // The name, ": " and its ConversionWords.
 std::string ConversionLine(const std::string& name, const InputDescription& description);
+
+// What people call the input: its kind, or "MP3 file", "WAV file".
+std::string KindWords(const InputDescription& description);
 
 // "mono", "stereo", "6 channels".
 std::string ChannelWords(int64_t channels);

@@ -188,11 +188,13 @@
     };
     row("second", second + " (" + clock(second) + " – " + clock(second + 1) + ")", "second");
     row("class", classLabel(seconds.classId[i]), "classId");
-    row("confidence", String(seconds.confidence[i]), "confidence");
+    // For reading, four decimals (the JSON and the features table keep every digit).
+    const reading = (v) => (Number.isFinite(v) ? v.toFixed(4) : String(v));
+    row("confidence", reading(seconds.confidence[i]), "confidence");
     row("reported value", String(seconds.value[i]), "value");
     FEATURES.forEach((name, f) => {
       const v = data.features[name][i];
-      row(name, v === null ? "—" : String(v), name, DESCRIPTIONS[f]);
+      row(name, v === null ? "—" : reading(v), name, DESCRIPTIONS[f]);
     });
     box.append(dl);
   }

@@ -25,7 +25,7 @@ public:
         const std::string file = Token(input.name);
         for (const ReportRun& run : ReportRuns(input.report)) {
             out += "SEGMENT " + file + " 1 " + DecimalSeconds(run.start) + " " + DecimalSeconds(run.end - run.start) +
-                   " <NA> <NA> " + Token(names.Name(run.classId)) + " " + ShortestDouble(run.meanConfidence) +
+                   " <NA> <NA> " + Token(names.Name(run.classId)) + " " + ReadingNumber(run.meanConfidence) +
                    " <NA>\n";
         }
     }

@@ -53,7 +53,7 @@ std::string FormatPage(const InputResult& input, const std::string& pagePath, co
     } else if (input.path == "-") {
         cannotLink = "The audio came from standard input, so the page cannot play it";
     } else if (!BrowserPlays(input.source.container, input.source.codec)) {
-        cannotLink = "Browsers cannot play " + input.source.container + " files";
+        cannotLink = "Browsers cannot play " + KindWords(input.source) + "s";
     } else if (pagePath.empty() || pagePath == "-") {
         cannotLink = "The page was written to standard output, so it cannot link the audio";
     } else {

@@ -37,7 +37,7 @@ public:
         for (const ReportRow& row : input.report) {
             out += file + "," + std::to_string(row.time / kUnitsPerSecond) + "," + DecimalSeconds(row.time) + "," +
                    DecimalSeconds(EndOfSecond(row.time)) + "," + CsvField(names.Name(row.record.classId)) + "," +
-                   ShortestDouble(row.record.confidence) + "\n";
+                   ReadingNumber(row.record.confidence) + "\n";
         }
     }
 
@@ -53,7 +53,7 @@ public:
         const std::string file = CsvField(input.name);
         for (const ReportRun& run : ReportRuns(input.report)) {
             out += file + "," + DecimalSeconds(run.start) + "," + DecimalSeconds(run.end) + "," +
-                   CsvField(names.Name(run.classId)) + "," + ShortestDouble(run.meanConfidence) + "\n";
+                   CsvField(names.Name(run.classId)) + "," + ReadingNumber(run.meanConfidence) + "\n";
         }
     }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 
 #include "host/host_units.h"
@@ -143,7 +144,55 @@ std::string ShortestDouble(double value) {
     return std::string(buffer, end);
 }
 
+std::string ReadingNumber(double value) {
+    if (!std::isfinite(value)) return ShortestDouble(value);
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", kReadingDecimals, value);
+    // No "-0.0000" for a value that rounds to zero.
+    if (buffer[0] == '-' && std::strspn(buffer + 1, "0.") == std::strlen(buffer + 1)) return buffer + 1;
+    return buffer;
+}
+
 std::string JsonNumber(double value) {
     if (!std::isfinite(value)) return "null";
     return ShortestDouble(value);
+}
+
+namespace {
+
+std::vector<std::string> PathParts(const std::string& path) {
+    std::vector<std::string> parts(1);
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::vector<std::string> ShortNames(const std::vector<std::string>& paths) {
+    std::vector<std::vector<std::string>> parts;
+    for (const std::string& path : paths) parts.push_back(PathParts(path));
+    std::vector<std::string> names;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        // The folders shared by this input and every other of the same file name.
+        size_t shared = parts[i].size() - 1;
+        bool clash = false;
+        for (size_t j = 0; j < paths.size(); ++j) {
+            if (j == i || parts[j].back() != parts[i].back()) continue;
+            clash = true;
+            size_t k = 0;
+            while (k < shared && k + 1 < parts[j].size() && parts[j][k] == parts[i][k]) ++k;
+            shared = k;
+        }
+        if (!clash) shared = parts[i].size() - 1;
+        std::string name;
+        for (size_t k = shared; k < parts[i].size(); ++k) name += (k > shared ? "/" : "") + parts[i][k];
+        names.push_back(name);
+    }
+    return names;
 }

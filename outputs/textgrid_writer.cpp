@@ -1,5 +1,5 @@
 // A TextGrid in the long text form, one interval tier per input named after
-// it, one interval per run of equal class labelled with the class name. A
+// its file (ShortNames), one interval per run of equal class labelled with the class name. A
 // tier's intervals cover the whole grid: the stretches without results are
 // empty intervals. The grid spans from 0 (or an earlier result) to the end of
 // the longest input. The header needs every tier, so the runs (not the
@@ -67,10 +67,13 @@ public:
         out += "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\n";
         out += "xmin = " + ShortestDouble(xmin) + " \nxmax = " + ShortestDouble(xmax) + " \n";
         out += "tiers? <exists> \nsize = " + std::to_string(tiers.size()) + " \nitem []: \n";
+        std::vector<std::string> paths;
+        for (const Tier& tier : tiers) paths.push_back(tier.name);
+        const std::vector<std::string> tierNames = ShortNames(paths);
         for (size_t t = 0; t < tiers.size(); ++t) {
             const std::vector<Interval> intervals = Filled(tiers[t].intervals);
             out += "    item [" + std::to_string(t + 1) + "]:\n";
-            out += "        class = \"IntervalTier\" \n        name = " + Quoted(tiers[t].name) + " \n";
+            out += "        class = \"IntervalTier\" \n        name = " + Quoted(tierNames[t]) + " \n";
             out += "        xmin = " + ShortestDouble(xmin) + " \n        xmax = " + ShortestDouble(xmax) + " \n";
             out += "        intervals: size = " + std::to_string(intervals.size()) + " \n";
             for (size_t i = 0; i < intervals.size(); ++i) {

@@ -341,6 +341,14 @@ TEST_F(DecodedInput, AVideoFileGivesItsFirstAudioStreamOrTheOneAsked) {
     EXPECT_FALSE(image.ok);
     EXPECT_NE(image.error.find("no audio"), std::string::npos) << image.error;
     EXPECT_TRUE(image.holdsNoAudio);
+    // Named as people name them, not by the libraries' demuxer ("IMAGE2", "JPEG_PIPE").
+    for (const char* extension : {".png", ".jpg"}) {
+        const std::string path = dir_ + "/cover" + extension;
+        ASSERT_TRUE(Shell("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 " +
+                          Quote(path)));
+        const std::string kind = std::string(extension) == ".png" ? "PNG image" : "JPEG image";
+        EXPECT_EQ(OpenAndRead(path).error, "cannot analyse: this " + kind + " holds no audio stream") << extension;
+    }
     WriteBytes(dir_ + "/notes.txt", Bytes(300, 'a'));
     EXPECT_TRUE(OpenAndRead(dir_ + "/notes.txt").holdsNoAudio);
     // Audio that cannot be used is not "no audio".

@@ -482,8 +482,9 @@ def main():
         expected = features[second]
         check(shown.get("second", "").startswith(f"{second} "), f"the details show second {second}")
         for key in ("confidence", "meanZeroCrossings", "meanMagnitude", "aperiodicRatio"):
-            check(key in shown and float(shown[key]) == float(expected[key]),
-                  f"the details show its {key}: {shown.get(key)} = {expected[key]}")
+            check(key in shown and re.fullmatch(r"-?\d+\.\d{4}", shown[key]) and
+                  abs(float(shown[key]) - float(expected[key])) <= 0.00005 + 1e-12,
+                  f"the details show its {key} to four decimals: {shown.get(key)} = {expected[key]}")
         check(f"({clock(second)} – {clock(second + 1)})" in shown.get("second", ""),
               f"the second's times read as h:mm:ss: {shown.get('second')}")
         check_explains_itself(browser, features)

@@ -145,33 +145,39 @@ class Forms(unittest.TestCase):
         out = run("analyze", "--format", "seconds", "--class-names", NAMES, A, B).stdout.decode()
         rows = list(csv.DictReader(io.StringIO(out)))
         self.assertEqual(list(rows[0].keys()), ["file", "second", "start", "end", "class", "confidence"])
+        # The exact confidences, from the JSON form.
+        exact = {f["file"]: [s["confidence"] for s in f["seconds"]]
+                 for f in json.loads(run("analyze", "--json", A, B).stdout)["files"]}
         for path in (A, B):
             mine = [r for r in rows if r["file"] == path]
             self.assertEqual(len(mine), len(self.calls[path]))
-            for r, (t, v) in zip(mine, self.calls[path]):
+            for r, (t, v), confidence in zip(mine, self.calls[path], exact[path]):
                 self.assertEqual(int(r["second"]), t // 10_000_000)
                 self.assertEqual(float(r["start"]), t / 1e7)
                 self.assertEqual(float(r["end"]), t / 1e7 + 1)
                 self.assertEqual(r["class"], class_name(v // 100 + 1))
-                confidence = float(r["confidence"])
+                # For reading: four decimals of the engine's confidence.
+                self.assertEqual(r["confidence"], f"{confidence:.4f}")
                 # The value truncates the confidence to hundredths and caps 1.0 at 0.99.
                 self.assertEqual(v % 100, min(int(confidence * 100), 99))
         # The engine's 1.0 shows as such, where the value says 99.
-        self.assertIn("1", [r["confidence"] for r in rows])
+        self.assertIn("1.0000", [r["confidence"] for r in rows])
 
     def test_runs_table_groups_consecutive_seconds_of_a_class(self):
         out = run("analyze", "--format", "runs", "--class-names", NAMES, A, B).stdout.decode()
         rows = list(csv.DictReader(io.StringIO(out)))
         self.assertEqual(list(rows[0].keys()), ["file", "start", "end", "class", "confidence"])
-        seconds = list(csv.DictReader(io.StringIO(
-            run("analyze", "--format", "seconds", A, B).stdout.decode())))
+        seconds = [dict(s, file=f["file"]) for f in json.loads(run("analyze", "--json", A, B).stdout)["files"]
+                   for s in f["seconds"]]
         for path in (A, B):
             mine = [(float(r["start"]), float(r["end"]), r["class"]) for r in rows if r["file"] == path]
             self.assertEqual(mine, [(a, b, class_name(c)) for a, b, c in runs_of(self.calls[path])])
             for r in (r for r in rows if r["file"] == path):
-                inside = [float(s["confidence"]) for s in seconds
-                          if s["file"] == path and float(r["start"]) <= float(s["start"]) < float(r["end"])]
-                self.assertAlmostEqual(float(r["confidence"]), sum(inside) / len(inside), places=12)
+                inside = [s["confidence"] for s in seconds
+                          if s["file"] == path and float(r["start"]) <= s["start"] < float(r["end"])]
+                # The mean of the exact confidences, rounded to four decimals.
+                self.assertRegex(r["confidence"], r"^\d\.\d{4}$")
+                self.assertLessEqual(abs(float(r["confidence"]) - sum(inside) / len(inside)), 0.00005 + 1e-12)
 
     def test_rttm_lines_follow_the_grammar(self):
         out = run("analyze", "--format", "rttm", "--class-names", NAMES, A, B).stdout.decode()
@@ -192,10 +198,11 @@ class Forms(unittest.TestCase):
     def test_textgrid_has_one_tier_per_input(self):
         out = run("analyze", "--format", "textgrid", "--class-names", NAMES, A, B).stdout.decode()
         tiers = parse_textgrid(out)
-        self.assertEqual([t[0] for t in tiers], [A, B])
-        for name, _, _, intervals in tiers:
+        # Tiers are named by the inputs' file names, not their paths.
+        self.assertEqual([t[0] for t in tiers], [os.path.basename(A), os.path.basename(B)])
+        for path, (_, _, _, intervals) in zip((A, B), tiers):
             labelled = [(a, b, text) for a, b, text in intervals if text]
-            self.assertEqual(labelled, [(a, b, class_name(c)) for a, b, c in runs_of(self.calls[name])])
+            self.assertEqual(labelled, [(a, b, class_name(c)) for a, b, c in runs_of(self.calls[path])])
         # Every tier spans the grid, to the end of the longest input's audio
         # (beyond its last whole second).
         durations = [f["duration"] for f in json.loads(run("analyze", "--json", A, B).stdout)["files"]]
@@ -447,7 +454,7 @@ class Report(unittest.TestCase):
         doc = json.loads(run("report", "--json", *files).stdout)
         self.assertEqual([f["file"] for f in doc["files"]], files)
         tiers = parse_textgrid(run("report", "--format", "textgrid", *files).stdout.decode())
-        self.assertEqual([t[0] for t in tiers], files)
+        self.assertEqual([t[0] for t in tiers], [os.path.basename(f) for f in files])
         for line in run("report", "--format", "rttm", *files).stdout.decode().splitlines():
             self.assertIsNotNone(RTTM_LINE.fullmatch(line), line)
         for form in ("calls", "seconds", "runs"):

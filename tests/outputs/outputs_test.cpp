@@ -16,6 +16,7 @@
 #include "outputs/report_form.h"
 #include "host/report_collector.h"
 #include "outputs/report_rows.h"
+#include "outputs/run_writer.h"
 #include "outputs/text_forms.h"
 #include "results/report_segments.h"
 #include "results/result_file_reader.h"
@@ -143,6 +144,48 @@ TEST(TextForms, CsvFieldsAndExactSeconds) {
     EXPECT_EQ(ShortestDouble(0.7999999999999999), "0.7999999999999999");
     EXPECT_EQ(ShortestDouble(0.92), "0.92");
     EXPECT_EQ(JsonNumber(std::numeric_limits<double>::quiet_NaN()), "null");
+}
+
+TEST(TextForms, ShortNamesAreFileNamesUnlessTwoAreEqual) {
+    struct Case {
+        std::vector<std::string> paths;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{"/home/me/talks/a.wav", "/home/me/b.wav"}, {"a.wav", "b.wav"}},
+        {{"/data/set1/x.wav", "/data/set2/x.wav", "/data/y.wav"}, {"set1/x.wav", "set2/x.wav", "y.wav"}},
+        {{"rec/2024/day/x.wav", "rec/2025/day/x.wav"}, {"2024/day/x.wav", "2025/day/x.wav"}},
+        {{"a/x.wav", "x.wav"}, {"a/x.wav", "x.wav"}},
+        {{"C:\\rec\\one\\x.wav", "C:\\rec\\two\\x.wav"}, {"one/x.wav", "two/x.wav"}},
+        {{"(standard input)", "talk.wav"}, {"(standard input)", "talk.wav"}},
+        {{"x.wav"}, {"x.wav"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShortNames(c.paths), c.names) << c.paths[0];
+}
+
+TEST(RunWriter, APageSaysWhichInputsBrowsersCannotPlayInPeoplesWords) {
+    struct Case {
+        const char* container;
+        const char* kind;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"MOD", "tracker module", "Browsers cannot play tracker modules"},
+        {"W64", "", "Browsers cannot play W64 files"},
+        {"RF64", "", "Browsers cannot play RF64 files"},
+    };
+    RunWriter writer(RunOutputOptions{});
+    for (const Case& c : cases) {
+        InputResult input;
+        input.name = input.path = "x";
+        input.fromAudio = true;
+        input.source.container = c.container;
+        input.source.kind = c.kind;
+        std::string page;
+        std::string error;
+        ASSERT_TRUE(writer.FormatKind(OutputKind::kHtml, input, page, error, "x.html")) << error;
+        EXPECT_NE(page.find(c.note), std::string::npos) << c.container;
+    }
 }
 
 TEST(ClassNames, ParsesThreeDistinctNames) {
