@@ -48,9 +48,16 @@ class CMakeBuild(build_ext):
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built, target)
-        # The build keeps debugging information; the installed module need not.
+        copied = [target]
+        # FFmpeg's decoding, opened only when an input needs it, beside the extension.
+        decoding = tree / "input" / "harkwave-ffmpeg.so"
+        if decoding.exists():
+            shutil.copyfile(decoding, target.parent / decoding.name)
+            copied.append(target.parent / decoding.name)
+        # The build keeps debugging information; the installed modules need not.
         if shutil.which("strip"):
-            subprocess.run(["strip", "--strip-debug", str(target)], check=True)
+            for path in copied:
+                subprocess.run(["strip", "--strip-debug", str(path)], check=True)
 
 
 BUILD_BASE.mkdir(parents=True, exist_ok=True)

@@ -12,6 +12,7 @@ namespace {
 struct CpuFeatures {
     bool sse2 = false;
     bool avx2 = false;
+    bool avxVnni = false;
 };
 
 #if HARKWAVE_X86
@@ -37,6 +38,8 @@ CpuFeatures DetectCpu() {
         // The AVX2 form also uses FMA; every processor with AVX2 has it, but a
         // virtual machine may hide one of the two.
         cpu.avx2 = (ebx & bit_AVX2) != 0 && fma;
+        // AVX-VNNI: leaf 7, subleaf 1, EAX bit 4.
+        if (cpu.avx2 && __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) != 0) cpu.avxVnni = (eax & (1u << 4)) != 0;
     }
 #endif
     return cpu;
@@ -56,15 +59,18 @@ bool KernelRuns(AnalysisKernel kernel) {
 #if HARKWAVE_X86
         case AnalysisKernel::kSse2: return Cpu().sse2;
         case AnalysisKernel::kAvx2: return Cpu().avx2;
+        case AnalysisKernel::kAvxVnni: return Cpu().avxVnni;
 #else
         case AnalysisKernel::kSse2:
-        case AnalysisKernel::kAvx2: return false;
+        case AnalysisKernel::kAvx2:
+        case AnalysisKernel::kAvxVnni: return false;
 #endif
     }
     return false;
 }
 
 AnalysisKernel FastestKernel() {
+    if (KernelRuns(AnalysisKernel::kAvxVnni)) return AnalysisKernel::kAvxVnni;
     if (KernelRuns(AnalysisKernel::kAvx2)) return AnalysisKernel::kAvx2;
     if (KernelRuns(AnalysisKernel::kSse2)) return AnalysisKernel::kSse2;
     return AnalysisKernel::kPlain;
@@ -75,6 +81,7 @@ const char* KernelName(AnalysisKernel kernel) {
         case AnalysisKernel::kPlain: return "plain";
         case AnalysisKernel::kSse2: return "sse2";
         case AnalysisKernel::kAvx2: return "avx2";
+        case AnalysisKernel::kAvxVnni: return "avxvnni";
     }
     return "unknown";
 }

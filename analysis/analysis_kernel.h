@@ -9,8 +9,13 @@
 enum class AnalysisKernel {
     kPlain,  // scalar loops, exactly as the steps are written
     kSse2,   // 128-bit vectors; the floor of every x86 build
-    kAvx2    // 256-bit vectors, with FMA
+    kAvx2,   // 256-bit vectors, with FMA
+    kAvxVnni // the same with AVX-VNNI's dot products in the exact autocorrelation
 };
+
+// Every kernel, plainest first: the list that tests and measurements walk.
+constexpr AnalysisKernel kEveryKernel[] = {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2,
+                                           AnalysisKernel::kAvxVnni};
 
 // True when this build has the kernel and this CPU can run it.
 bool KernelRuns(AnalysisKernel kernel);

@@ -29,11 +29,18 @@ bool BatchWorkspace::Allocate(int32_t n, int32_t p) {
         const std::size_t copy = SampleCopyLength(n);
         sampleCopies.assign(3 * copy, 0);
         lags.assign(LagCount(n), 0);
+        const std::size_t bytes = ByteCopyLength(n);
+        byteCopies.assign(2 * bytes, 0);
+        narrowLags.assign(2 * LagCount(n), 0);
         singles.assign(QuotientCount(n) + LpcSampleCount(n), 0.0f);
         doubles.assign(LpcSampleCount(n) + MagnitudeCount(n) + 2 * LaneOrderCount(p) + LaneModelCount(n), 0.0);
         vector.padded = sampleCopies.data() + kSampleLead;
         vector.splitHigh = vector.padded + copy;
         vector.splitLow = vector.splitHigh + copy;
+        vector.highBiased = byteCopies.data() + kByteLead;
+        vector.highSigned = reinterpret_cast<int8_t*>(vector.highBiased + bytes);
+        vector.highProducts = narrowLags.data();
+        vector.highSuffix = narrowLags.data() + LagCount(n);
         vector.lags = lags.data();
         vector.quotients = singles.data();
         vector.lpcFloats = vector.quotients + QuotientCount(n);

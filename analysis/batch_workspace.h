@@ -73,6 +73,8 @@ private:
     VectorScratch vector{};
     std::vector<int16_t> sampleCopies;
     std::vector<int64_t> lags;
+    std::vector<uint8_t> byteCopies;
+    std::vector<int32_t> narrowLags;
     std::vector<float> singles;
     std::vector<double> doubles;
 };

@@ -36,6 +36,15 @@ static constexpr std::size_t SampleCopyLength(int32_t n) {
     return kSampleLead + static_cast<std::size_t>(n) + kSampleTail;
 }
 
+// The high bytes of the windowed frame, for loud frames on CPUs with 8-bit
+// dot products: quads of samples start up to 3 before the frame, and a block
+// of 32 lags reads up to 34 samples past it.
+constexpr std::size_t kByteLead = 32;
+constexpr std::size_t kByteTail = 64;
+static constexpr std::size_t ByteCopyLength(int32_t n) {
+    return kByteLead + static_cast<std::size_t>(n) + kByteTail;
+}
+
 // Step 2's exact sums, written in whole blocks of lags past n, and their
 // quotients in single precision, written four at a time.
 constexpr std::size_t kLagTail = 64;

@@ -1,5 +1,5 @@
 // The vector forms of the frame steps (vector_steps_sse2.cpp,
-// vector_steps_avx2.cpp), each compiled for its own instruction set. Only the
+// vector_steps_avx2.cpp, vector_steps_avxvnni.cpp), each compiled for its own instruction set. Only the
 // step entries of frame_batch.cpp call them, and only when KernelRuns says the
 // CPU has that instruction set and VectorStepsHold(n, p).
 //
@@ -18,6 +18,10 @@ struct VectorScratch {
     int16_t* padded;     // SampleCopyLength, from kSampleLead on: the windowed frame, zeros around it
     int16_t* splitHigh;  // the same shape: x = 256 high + low, both within [-128, 128]
     int16_t* splitLow;
+    uint8_t* highBiased;    // ByteCopyLength, from kByteLead on: high + 128 per sample, 0 around
+    int8_t* highSigned;     // the same shape: high per sample, 0 around
+    int32_t* highProducts;  // LagCount: sum (high + 128) high' per lag
+    int32_t* highSuffix;    // LagCount: sum of high from each lag on
     int64_t* lags;       // LagCount: the exact autocorrelation
     float* quotients;    // QuotientCount: lags / R0 in single precision
     double* lpcDoubles;  // LpcSampleCount: step 5's slots, SSE2
@@ -66,5 +70,6 @@ struct VectorSteps {
 
 extern const VectorSteps kSse2Steps;
 extern const VectorSteps kAvx2Steps;
+extern const VectorSteps kAvxVnniSteps;
 
 #endif

@@ -4,5 +4,6 @@
 // definition; -ffp-contract=off keeps the compiler from fusing anything else.
 #define HARKWAVE_LANES 4
 #define HARKWAVE_FUSED 1
+#define HARKWAVE_VNNI 0
 #define HARKWAVE_STEPS kAvx2Steps
 #include "analysis/vector_steps.inc"

@@ -1,5 +1,6 @@
 // ProcessSamples on 44100 and 48000 Hz stereo with every kernel, in seconds of
-// audio analysed per second of one core (in 1 s blocks, and with the fastest
+// audio analysed per second of one core, on the test signal and on the same
+// four times as loud (in 1 s blocks, and with the fastest
 // kernel also in 4096-byte blocks), the exact autocorrelation of one frame as
 // the nested 64-bit loop and in each kernel's form, and each frame step alone
 // on a full batch at 48000 Hz in every kernel (frames per second). The summary at
@@ -25,7 +26,6 @@ constexpr double kSeconds = 20.0;
 constexpr double kBlockSeconds = 1.0;  // ProcessSamples blocks, as a host hands them over
 constexpr size_t kSmallBlockBytes = 4096;  // as GStreamer's parsers hand them over
 const int32_t kRates[] = {44100, 48000};
-const AnalysisKernel kKernels[] = {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2};
 
 const std::vector<unsigned char>& Signal(int32_t rate) {
     static std::map<int32_t, std::vector<unsigned char>> signals;
@@ -34,12 +34,33 @@ const std::vector<unsigned char>& Signal(int32_t rate) {
     return found->second;
 }
 
-void ProcessSamples(benchmark::State& state, AnalysisKernel kernel, int32_t rate, size_t blockBytes) {
+// The same signal four times as loud, clipped at full scale: music as it is
+// mastered today, where 32-bit sums of the exact autocorrelation hold only a
+// few pairs.
+const std::vector<unsigned char>& LoudSignal(int32_t rate) {
+    static std::map<int32_t, std::vector<unsigned char>> signals;
+    auto found = signals.find(rate);
+    if (found == signals.end()) {
+        std::vector<unsigned char> pcm = Signal(rate);
+        for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+            const int32_t v = static_cast<int16_t>(static_cast<uint16_t>(pcm[i] | pcm[i + 1] << 8));
+            const int32_t loud = std::max(-32768, std::min(32767, 4 * v));
+            pcm[i] = static_cast<unsigned char>(loud & 0xff);
+            pcm[i + 1] = static_cast<unsigned char>((loud >> 8) & 0xff);
+        }
+        found = signals.emplace(rate, std::move(pcm)).first;
+    }
+    return found->second;
+}
+
+const std::vector<unsigned char>& SignalOf(int32_t rate, bool loud) { return loud ? LoudSignal(rate) : Signal(rate); }
+
+void ProcessSamples(benchmark::State& state, AnalysisKernel kernel, int32_t rate, size_t blockBytes, bool loud) {
     if (!KernelRuns(kernel)) {
         state.SkipWithError("kernel not available on this CPU");
         return;
     }
-    const std::vector<unsigned char>& pcm = Signal(rate);
+    const std::vector<unsigned char>& pcm = SignalOf(rate, loud);
     CAudioAnalyzer analyzer;
     analyzer.SelectKernel(kernel);
     analyzer.Configure(rate / 50, 2);
@@ -56,9 +77,9 @@ void ProcessSamples(benchmark::State& state, AnalysisKernel kernel, int32_t rate
 }
 
 // One windowed frame from the middle of the signal.
-std::vector<int16_t> WindowedFrame(int32_t rate) {
+std::vector<int16_t> WindowedFrame(int32_t rate, bool loud) {
     const int32_t n = rate / 100;
-    const std::vector<unsigned char>& pcm = Signal(rate);
+    const std::vector<unsigned char>& pcm = SignalOf(rate, loud);
     std::vector<double> window(static_cast<size_t>(n));
     BuildHammingWindow(window.data(), n);
     std::vector<int16_t> frame(static_cast<size_t>(n)), windowed(frame.size());
@@ -71,12 +92,12 @@ std::vector<int16_t> WindowedFrame(int32_t rate) {
 }
 
 // Step 2's exact sums: the plain kernel is the nested 64-bit loop.
-void ExactAutocorrelation(benchmark::State& state, AnalysisKernel kernel, int32_t rate) {
+void ExactAutocorrelation(benchmark::State& state, AnalysisKernel kernel, int32_t rate, bool loud) {
     if (!KernelRuns(kernel)) {
         state.SkipWithError("kernel not available on this CPU");
         return;
     }
-    const std::vector<int16_t> windowed = WindowedFrame(rate);
+    const std::vector<int16_t> windowed = WindowedFrame(rate, loud);
     const int32_t n = static_cast<int32_t>(windowed.size());
     BatchWorkspace workspace;
     workspace.Allocate(n, n / 20);
@@ -142,32 +163,43 @@ std::string SmallBlocksName(int32_t rate) {
     return Name("ProcessSamples", FastestKernel(), rate) + "/" + std::to_string(kSmallBlockBytes) + "_byte_blocks";
 }
 
+std::string LoudName(const char* what, AnalysisKernel kernel, int32_t rate) {
+    return Name(what, kernel, rate) + "_loud";
+}
+
 void Register() {
     for (int32_t rate : kRates) {
-        for (AnalysisKernel kernel : kKernels) {
-            const size_t secondBlocks = static_cast<size_t>(kBlockSeconds * rate) * 4;
-            benchmark::RegisterBenchmark(Name("ProcessSamples", kernel, rate).c_str(),
-                                         [kernel, rate, secondBlocks](benchmark::State& state) {
-                                             ProcessSamples(state, kernel, rate, secondBlocks);
-                                         })
-                ->Unit(benchmark::kMillisecond);
+        for (bool loud : {false, true}) {
+            for (AnalysisKernel kernel : kEveryKernel) {
+                const size_t secondBlocks = static_cast<size_t>(kBlockSeconds * rate) * 4;
+                const std::string name = loud ? LoudName("ProcessSamples", kernel, rate) : Name("ProcessSamples", kernel, rate);
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [kernel, rate, secondBlocks, loud](benchmark::State& state) {
+                                                 ProcessSamples(state, kernel, rate, secondBlocks, loud);
+                                             })
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
         const AnalysisKernel fastest = FastestKernel();
         benchmark::RegisterBenchmark(SmallBlocksName(rate).c_str(),
                                      [fastest, rate](benchmark::State& state) {
-                                         ProcessSamples(state, fastest, rate, kSmallBlockBytes);
+                                         ProcessSamples(state, fastest, rate, kSmallBlockBytes, false);
                                      })
             ->Unit(benchmark::kMillisecond);
-        for (AnalysisKernel kernel : kKernels) {
-            benchmark::RegisterBenchmark(Name("ExactAutocorrelation", kernel, rate).c_str(),
-                                         [kernel, rate](benchmark::State& state) {
-                                             ExactAutocorrelation(state, kernel, rate);
-                                         })
-                ->Unit(benchmark::kMicrosecond);
+        for (bool loud : {false, true}) {
+            for (AnalysisKernel kernel : kEveryKernel) {
+                const std::string name =
+                    loud ? LoudName("ExactAutocorrelation", kernel, rate) : Name("ExactAutocorrelation", kernel, rate);
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [kernel, rate, loud](benchmark::State& state) {
+                                                 ExactAutocorrelation(state, kernel, rate, loud);
+                                             })
+                    ->Unit(benchmark::kMicrosecond);
+            }
         }
     }
     for (const NamedStep& step : kSteps) {
-        for (AnalysisKernel kernel : kKernels) {
+        for (AnalysisKernel kernel : kEveryKernel) {
             const int32_t rate = 48000;
             benchmark::RegisterBenchmark((std::string("FrameStep/") + step.name + "/" + KernelName(kernel) + "/" +
                                           std::to_string(rate)).c_str(),
@@ -212,7 +244,8 @@ int main(int argc, char** argv) {
     for (int32_t rate : kRates) {
         const double plain = BestRates()[Name("ProcessSamples", AnalysisKernel::kPlain, rate)];
         const double plainLags = BestRates()[Name("ExactAutocorrelation", AnalysisKernel::kPlain, rate)];
-        for (AnalysisKernel kernel : {AnalysisKernel::kSse2, AnalysisKernel::kAvx2}) {
+        for (AnalysisKernel kernel : kEveryKernel) {
+            if (kernel == AnalysisKernel::kPlain) continue;
             const double fast = BestRates()[Name("ProcessSamples", kernel, rate)];
             const double lags = BestRates()[Name("ExactAutocorrelation", kernel, rate)];
             if (plain > 0.0 && fast > 0.0) {
@@ -228,6 +261,14 @@ int main(int argc, char** argv) {
         if (small > 0.0) {
             std::printf("%d Hz stereo, %s, %zu-byte blocks: %.0f s of audio per s\n", rate,
                         KernelName(FastestKernel()), kSmallBlockBytes, small);
+        }
+        for (AnalysisKernel kernel : kEveryKernel) {
+            const double loud = BestRates()[LoudName("ProcessSamples", kernel, rate)];
+            const double quiet = BestRates()[Name("ProcessSamples", kernel, rate)];
+            if (loud > 0.0 && quiet > 0.0) {
+                std::printf("%d Hz stereo, %s, loud (clipped 4x): %.0f s of audio per s, %.2f of the original's\n", rate,
+                            KernelName(kernel), loud, loud / quiet);
+            }
         }
     }
     benchmark::Shutdown();

@@ -263,6 +263,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     inputOptions.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
     inputOptions.stream = line.stream;
     inputOptions.convert = line.convert;
+    inputOptions.decodeThreads = plan.threads;
     if (!input.Open(run.path, inputOptions, error)) {
         outcome.problem = error;
         if (run.inFolder && input.HoldsNoAudio()) {
@@ -347,6 +348,19 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         if (levels) levels->Add(buffer, got);
         return got;
     };
+    // Several workers on a file whose PCM lies as stored: each reads its own
+    // ranges. The page's audio and waveform need the PCM in order.
+    uint64_t rangeBytes = 0;
+    if (options.threads > 1 && !embedder && !levels && input.ReadsAtAnyOffset(rangeBytes)) {
+        options.rangeBytes = rangeBytes;
+        options.readAt = [&input, &cut](uint64_t offset, void* buffer, size_t n) -> size_t {
+            if (Interrupted()) {
+                cut = true;
+                return 0;
+            }
+            return input.ReadAt(offset, buffer, n);  // a file's read does not stall
+        };
+    }
     const auto start = std::chrono::steady_clock::now();
     uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

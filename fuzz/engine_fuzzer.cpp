@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int64_t frameBytes = static_cast<int64_t>(shape.inputFramesPerFrame) * 2 * channels;
     std::vector<unsigned char> block;
-    for (AnalysisKernel kernel : {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2}) {
+    for (AnalysisKernel kernel : kEveryKernel) {
         if (!KernelRuns(kernel)) continue;
         CAudioAnalyzer cut;
         cut.SelectKernel(kernel);

@@ -1,6 +1,7 @@
 #include "host/stream_analysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -18,6 +19,12 @@ namespace {
 
 constexpr size_t kChunkSeconds = 1;
 constexpr unsigned kMaxInFlightChunks = 64;
+// Ranges read by the workers themselves: enough per worker to even out their
+// speeds, few enough that handing them out costs nothing; read in pieces of
+// about kRangePieceBytes.
+constexpr uint64_t kRangesPerWorker = 8;
+constexpr uint64_t kMostRangeSeconds = 16;
+constexpr size_t kRangePieceBytes = 256 * 1024;
 // Below this, handing a block to the reading thread costs more than its copy.
 constexpr size_t kReadAheadBlockBytes = 64 * 1024;
 // A block buffer starts this small and doubles while the data fills it, so a
@@ -362,6 +369,174 @@ uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, cons
     }
 }
 
+
+// The data read in order from readAt, for when no worker thread starts.
+PcmRead SequentialReader(const PcmReadAt& readAt, uint64_t bytes, uint64_t& offset) {
+    return [&readAt, bytes, &offset](void* buffer, size_t n) -> size_t {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(n, bytes - offset));
+        const size_t got = want == 0 ? 0 : readAt(offset, buffer, want);
+        offset += got;
+        return got;
+    };
+}
+
+// A range of whole seconds and, once analysed, its seconds.
+struct Range {
+    uint64_t offset = 0;
+    uint64_t bytes = 0;
+    uint64_t got = 0;  // fewer than bytes: the data ended (or reading stopped) in it
+    bool done = false;
+    std::vector<SecondResult> results;
+    std::vector<SecondFeatures> features;
+};
+
+// Workers that take the next range, read it with readAt and analyse it, each
+// with its own analyzer and buffer; the caller collects the ranges in order.
+class RangeWorkers {
+public:
+    RangeWorkers(const PcmFormat& format, const StreamAnalysisOptions& options, std::vector<Range>& ranges)
+        : options_(options), ranges_(ranges), secondBytes_(SecondBytes(format)) {
+        const size_t blocks = std::max<size_t>(1, kRangePieceBytes / options.blockBytes);
+        pieceBytes_ = blocks * options.blockBytes;
+        for (unsigned i = 0; i < options.threads; ++i) {
+            auto analyzer = std::make_unique<CAudioAnalyzer>();
+            Configure(*analyzer, format, options.keepFeatures);
+            analyzers_.push_back(std::move(analyzer));
+        }
+        for (unsigned i = 0; i < options.threads; ++i) {
+            try {
+                threads_.emplace_back([this, i] { Run(*analyzers_[i]); });
+            } catch (const std::system_error&) {
+                if (threads_.empty()) throw;
+                break;  // fewer workers than asked still give the same results
+            }
+        }
+    }
+
+    ~RangeWorkers() {
+        stopping_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+
+    RangeWorkers(const RangeWorkers&) = delete;
+    RangeWorkers& operator=(const RangeWorkers&) = delete;
+
+    // Range i once analysed; rethrows what a worker could not do.
+    Range& Wait(size_t i) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this, i] { return ranges_[i].done; });
+        if (failure_) std::rethrow_exception(failure_);
+        return ranges_[i];
+    }
+
+private:
+    void Run(CAudioAnalyzer& analyzer) {
+        std::vector<int16_t> buffer, scratch;
+        double engineSeconds = 0.0;
+        std::exception_ptr failure;
+        for (;;) {
+            // A range once taken is always finished: the caller may be waiting for it.
+            if (stopping_) return;
+            const uint64_t i = next_++;
+            if (i >= ranges_.size()) return;
+            Range& range = ranges_[i];
+            try {
+                if (buffer.empty()) buffer.resize((pieceBytes_ + 1) / 2);
+                analyzer.ResetAnalysis();
+                engineSeconds = 0.0;
+                uint64_t got = 0;
+                while (got < range.bytes) {
+                    const size_t want = static_cast<size_t>(std::min<uint64_t>(pieceBytes_, range.bytes - got));
+                    const size_t piece = options_.readAt(range.offset + got, buffer.data(), want);
+                    FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(buffer.data()), piece,
+                               options_.blockBytes, scratch, options_.engineSeconds ? &engineSeconds : nullptr);
+                    got += piece;
+                    if (piece < want) break;
+                }
+                range.got = got;
+                // A second the engine could not store (out of memory) would shift every later one.
+                if (got == range.bytes && analyzer.SecondResults().size() != range.bytes / secondBytes_)
+                    throw std::bad_alloc();
+                range.results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
+                range.features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
+                if (got < range.bytes) stopping_ = true;  // the data ends here: nothing later counts
+            } catch (...) {
+                failure = std::current_exception();
+                stopping_ = true;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                range.done = true;
+                if (failure && !failure_) failure_ = failure;
+                if (options_.engineSeconds) *options_.engineSeconds += engineSeconds;
+            }
+            done_.notify_all();
+            if (failure) return;
+        }
+    }
+
+    const StreamAnalysisOptions& options_;
+    std::vector<Range>& ranges_;
+    uint64_t secondBytes_;
+    size_t pieceBytes_ = 0;
+    std::vector<std::unique_ptr<CAudioAnalyzer>> analyzers_;
+    std::vector<std::thread> threads_;
+    std::atomic<uint64_t> next_{0};
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::exception_ptr failure_;
+};
+
+// The ranges of whole seconds of data read at any offset.
+std::vector<Range> WholeSecondRanges(uint64_t bytes, uint64_t secondBytes, unsigned threads) {
+    const uint64_t seconds = bytes / secondBytes;
+    const uint64_t rangeSeconds = std::max<uint64_t>(1, std::min(kMostRangeSeconds, seconds / (kRangesPerWorker * threads)));
+    std::vector<Range> ranges(static_cast<size_t>((seconds + rangeSeconds - 1) / rangeSeconds));
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        ranges[i].offset = i * rangeSeconds * secondBytes;
+        ranges[i].bytes = std::min(rangeSeconds, seconds - i * rangeSeconds) * secondBytes;
+    }
+    return ranges;
+}
+
+uint64_t AnalyzeRanges(CAudioAnalyzer& analyzer, const PcmFormat& format, const StreamAnalysisOptions& options) {
+    std::vector<Range> ranges = WholeSecondRanges(options.rangeBytes, SecondBytes(format), options.threads);
+    uint64_t total = 0;  // bytes of the ranges taken, then of the tail
+    {
+        std::unique_ptr<RangeWorkers> workers;
+        try {
+            workers = std::make_unique<RangeWorkers>(format, options, ranges);
+        } catch (const std::system_error&) {
+            uint64_t offset = 0;  // no thread could start
+            return AnalyzeOnCallerThread(analyzer, SequentialReader(options.readAt, options.rangeBytes, offset), options);
+        }
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            Range& range = workers->Wait(i);
+            if (range.got < range.bytes) break;  // read again below, as the tail
+            if (!analyzer.AppendCompletedSeconds(range.results.data(),
+                                                 options.keepFeatures ? range.features.data() : nullptr,
+                                                 range.results.size())) {
+                throw std::bad_alloc();
+            }
+            std::vector<SecondResult>().swap(range.results);
+            std::vector<SecondFeatures>().swap(range.features);
+            total += range.bytes;
+            if (options.secondsReady) options.secondsReady(analyzer);
+            if (options.progress) options.progress(total);
+        }
+    }
+    // The rest, from a second boundary: the partial last second, or the
+    // range where the data ended early, in the caller's analyzer as one
+    // analyzer given the whole stream would have it.
+    uint64_t offset = total;
+    StreamAnalysisOptions tail = options;
+    tail.threads = 1;
+    tail.readAhead = false;
+    tail.progress = options.progress ? ProgressUpdate([&options, total](uint64_t bytes) { options.progress(total + bytes); })
+                                     : ProgressUpdate();
+    return total + AnalyzeOnCallerThread(analyzer, SequentialReader(options.readAt, options.rangeBytes, offset), tail);
+}
 }  // namespace
 
 uint64_t AnalyzeStream(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
@@ -370,5 +545,6 @@ uint64_t AnalyzeStream(CAudioAnalyzer& analyzer, const PcmFormat& format, const 
     StreamAnalysisOptions checked = options;
     if (checked.blockBytes == 0) checked.blockBytes = 1;
     if (checked.threads <= 1) return AnalyzeOnCallerThread(analyzer, read, checked);
+    if (checked.readAt) return AnalyzeRanges(analyzer, format, checked);
     return AnalyzeInChunks(analyzer, format, read, checked);
 }

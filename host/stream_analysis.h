@@ -7,7 +7,9 @@
 // order to the caller's analyzer, which then analyses the partial tail itself.
 // Its secondResults (and secondFeatureLog when kept) end up exactly as if it had
 // been given the whole stream. Memory stays bounded: a fixed number of chunks
-// is in flight at a time.
+// is in flight at a time. Data that can be read at any offset (a file) is cut
+// into ranges of whole seconds that each worker reads itself, so that no
+// thread copies the whole stream for the others.
 #ifndef HARKWAVE_HOST_STREAM_ANALYSIS_H
 #define HARKWAVE_HOST_STREAM_ANALYSIS_H
 
@@ -21,6 +23,10 @@
 
 // Next bytes of the PCM data, at most n; fewer only at its end (0 at the end).
 using PcmRead = std::function<size_t(void* buffer, size_t n)>;
+// Up to n bytes of the PCM data from `offset` (counted from the start of the
+// data), callable from any thread at once; fewer only at the end of the data,
+// or where reading stopped (a failure, an interruption): then the stream ends there.
+using PcmReadAt = std::function<size_t(uint64_t offset, void* buffer, size_t n)>;
 // Bytes consumed so far; called now and then from the calling thread.
 using ProgressUpdate = std::function<void(uint64_t bytesRead)>;
 // Called on the calling thread whenever seconds may have been added to the
@@ -35,6 +41,10 @@ struct StreamAnalysisOptions {
     // and only for blocks of 64 KiB and more).
     bool readAhead = false;
     bool keepFeatures = false;  // fill secondFeatureLog
+    // With several threads, when set: the data is `rangeBytes` long and the
+    // workers read their own ranges of it with readAt; `read` is not called.
+    PcmReadAt readAt;
+    uint64_t rangeBytes = 0;
     ProgressUpdate progress;
     SecondsReady secondsReady;
     // When set, receives the time spent inside ProcessSamples, summed over

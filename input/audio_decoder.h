@@ -20,6 +20,9 @@
 struct DecodeOptions {
     int stream = -1;      // which audio stream, counted among the audio streams from 0; -1: the first
     bool convert = true;  // false: refuse input the engine cannot take as stored
+    // Threads the decoder may use for a codec that decodes several frames at
+    // once (FLAC); the samples are the same for any count.
+    unsigned threads = 1;
 };
 
 class AudioDecoder {

@@ -323,6 +323,11 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
         av_channel_layout_uninit(&codec_->ch_layout);
         av_channel_layout_default(&codec_->ch_layout, channels);
     }
+    // Frame threads give the same samples in the same order, only sooner.
+    if (options.threads > 1 && (decoder->capabilities & AV_CODEC_CAP_FRAME_THREADS) != 0) {
+        codec_->thread_count = static_cast<int>(options.threads);
+        codec_->thread_type = FF_THREAD_FRAME;
+    }
     if ((r = avcodec_open2(codec_.get(), decoder, nullptr)) < 0) {
         error = "cannot open its decoder (" + std::string(avcodec_get_name(par.codec_id)) + "): " + ErrorText(r);
         return false;

@@ -1,5 +1,6 @@
 #include "input/pcm_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,7 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
     if (name == "-") {
         file_ = stdin;
         SetBinaryMode(stdin);
+        WidenPipeBuffer(stdin);
     } else {
         file_ = std::fopen(name.c_str(), "rb");
         if (!file_) {
@@ -121,6 +123,7 @@ bool PcmInput::OpenDecoded(const std::string& name, const PcmInputOptions& optio
     DecodeOptions decode;
     decode.stream = options.stream;
     decode.convert = options.convert;
+    decode.threads = options.decodeThreads;
     bool noAudio = false;
     decoder_ = OpenAudioDecoder(*source_, std::move(consumed), name == "-" ? std::string("pipe:") : name, decode, error,
                                 &noAudio);
@@ -143,7 +146,30 @@ size_t PcmInput::Read(void* buffer, size_t n) {
     return wav_ ? wav_->ReadData(buffer, n) : source_->Read(buffer, n);
 }
 
-bool PcmInput::ReadFailed() const { return source_ && source_->Failed(); }
+bool PcmInput::DataStart(uint64_t& start) const {
+    // A file opened by name, its PCM taken as stored: our reader's data, or raw bytes from the start.
+    if (!ownsFile_ || decoder_ || !source_ || !source_->CanSeek()) return false;
+    start = wav_ ? wav_->DataPosition() : 0;
+    return true;
+}
+
+bool PcmInput::ReadsAtAnyOffset(uint64_t& bytes) const {
+    uint64_t start = 0, size = 0;
+    if (!DataStart(start) || !source_->Size(&size) || start > size) return false;
+    bytes = size - start;
+    if (wav_ && wav_->DataSizeKnown()) bytes = std::min(bytes, wav_->DeclaredDataSize() - wav_->DataBytesRead());
+    size_t none = 0;
+    return ReadFileAt(file_, start, nullptr, 0, none);  // false where the system reads files only in order
+}
+
+size_t PcmInput::ReadAt(uint64_t offset, void* buffer, size_t n) {
+    uint64_t start = 0;
+    size_t got = 0;
+    if (!DataStart(start) || !ReadFileAt(file_, start + offset, buffer, n, got)) readAtFailed_ = true;
+    return got;
+}
+
+bool PcmInput::ReadFailed() const { return (source_ && source_->Failed()) || readAtFailed_; }
 
 std::string PcmInput::EndWarning() const {
     if (decoder_) return decoder_->StopReason();

@@ -6,6 +6,7 @@
 #ifndef HARKWAVE_INPUT_PCM_INPUT_H
 #define HARKWAVE_INPUT_PCM_INPUT_H
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -22,6 +23,7 @@ struct PcmInputOptions {
     PcmFormat rawFormat;
     int stream = -1;      // which audio stream, counted among the audio streams from 0; -1: the first
     bool convert = true;  // false: refuse what the engine cannot take as stored
+    unsigned decodeThreads = 1;  // for a decoder that decodes several frames at once
 };
 
 class PcmInput {
@@ -55,12 +57,22 @@ public:
     // PCM in Format(); fewer than n bytes only at the end (or where decoding stopped).
     size_t Read(void* buffer, size_t n);
 
+    // For workers that read ranges of their own, before any Read: true when
+    // the PCM lies as stored in a file opened by name that this system reads
+    // at any offset (a WAV or RF64 file taken as stored, or a raw file), with
+    // `bytes` of it. ReadAt then reads from `offset` counted from the first
+    // byte of the PCM, from any thread; fewer bytes only at the end of the
+    // file or on a read error (which ReadFailed then tells).
+    bool ReadsAtAnyOffset(uint64_t& bytes) const;
+    size_t ReadAt(uint64_t offset, void* buffer, size_t n);
+
     // After the data is read: a read error, or a data chunk cut short, or
     // where and why decoding stopped early.
     bool ReadFailed() const;
     std::string EndWarning() const;
 
 private:
+    bool DataStart(uint64_t& start) const;
     bool OpenDecoded(const std::string& name, const PcmInputOptions& options, std::string consumed,
                      std::string& error);
 
@@ -73,6 +85,7 @@ private:
     InputDescription description_;
     uint64_t expectedBytes_ = 0;
     bool holdsNoAudio_ = false;
+    std::atomic<bool> readAtFailed_{false};
     int openErrno_ = 0;
 };
 

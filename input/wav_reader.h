@@ -62,6 +62,8 @@ public:
     // Copies up to n of the next data bytes; returns 0 at the end of the data.
     size_t ReadData(void* buffer, size_t n);
     uint64_t DataBytesRead() const { return dataRead_; }
+    // Offset in the source of the next data byte ReadData gives.
+    uint64_t DataPosition() const { return havePeeked_ ? position_ - 1 : position_; }
 
     // Not empty when the header announces no usable data size (0xFFFFFFFF, or
     // more than the file holds): the data then reads to the end of the input.

@@ -3,6 +3,7 @@
 #ifndef HARKWAVE_PLATFORM_PLATFORM_H
 #define HARKWAVE_PLATFORM_PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,6 +21,17 @@ std::string ExecutableDirectory();
 
 // Switches a standard stream to binary: no newline translation on Windows.
 void SetBinaryMode(std::FILE* stream);
+
+// Asks for a larger buffer when the stream is a pipe, so that the writer on
+// the other end is not stopped every 64 KiB (Linux; elsewhere nothing).
+// Failing is harmless: the pipe keeps the size it had.
+void WidenPipeBuffer(std::FILE* stream);
+
+// Reads up to n bytes at `offset` of a regular file without moving its
+// position, from any number of threads at once; fewer only at the end of the
+// file. False on a read error, and where this system has no such read
+// (Windows: files are read in order there); n = 0 tells which.
+bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t n, size_t& got);
 
 // 64-bit file positioning (files beyond 2 GiB on 32-bit Windows too).
 bool SeekFile(std::FILE* file, uint64_t offset);

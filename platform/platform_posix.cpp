@@ -1,6 +1,8 @@
 // The operating-system seam on POSIX systems.
 #include "platform/platform.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -39,6 +41,33 @@ std::string ExecutableDirectory() {
 }
 
 void SetBinaryMode(std::FILE*) {}
+
+void WidenPipeBuffer(std::FILE* stream) {
+#ifdef F_SETPIPE_SZ
+    // 1 MiB: what an unprivileged process may ask for by default.
+    constexpr int kPipeBytes = 1 << 20;
+    struct stat info;
+    const int fd = fileno(stream);
+    if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+    if (fcntl(fd, F_GETPIPE_SZ) < kPipeBytes) (void)fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+#else
+    (void)stream;
+#endif
+}
+
+bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t n, size_t& got) {
+    got = 0;
+    const int fd = fileno(file);
+    while (got < n) {
+        if (offset + got > static_cast<uint64_t>(INT64_MAX)) return false;
+        const ssize_t r = pread(fd, static_cast<char*>(buffer) + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
 
 bool SeekFile(std::FILE* file, uint64_t offset) {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return false;

@@ -39,6 +39,13 @@ std::string ExecutableDirectory() {
 
 void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
+void WidenPipeBuffer(std::FILE*) {}
+
+bool ReadFileAt(std::FILE*, uint64_t, void*, size_t, size_t& got) {
+    got = 0;
+    return false;
+}
+
 bool SeekFile(std::FILE* file, uint64_t offset) {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
     return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;

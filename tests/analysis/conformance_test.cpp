@@ -129,9 +129,7 @@ std::string ParamName(const ::testing::TestParamInfo<Conformance::ParamType>& in
 
 INSTANTIATE_TEST_SUITE_P(Signals, Conformance,
                          ::testing::Combine(::testing::ValuesIn(ConformanceSignalNames()),
-                                            ::testing::Values(AnalysisKernel::kPlain,
-                                                              AnalysisKernel::kSse2,
-                                                              AnalysisKernel::kAvx2)),
+                                            ::testing::ValuesIn(kEveryKernel)),
                          ParamName);
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 namespace {
 
-const AnalysisKernel kEveryKernel[] = {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2};
 
 std::string KernelParamName(const ::testing::TestParamInfo<AnalysisKernel>& info) {
     return KernelName(info.param);

@@ -171,6 +171,44 @@ TEST_P(KernelEquivalence, ExactLagsMatchTheNestedLoopOnAnyInput) {
     }
 }
 
+// Frames at the edges of the loud paths. Runs of c samples of +-32639 (high
+// byte 127, low byte 127) make the high bytes' error 512 sqrt(H L) + L tight
+// at lag 0: c = 259 stays just below 2^31, 260 just above it, where the
+// split takes over. Alternating signs put the error's negative edge at lag 1.
+// Steady levels around each safe chunk length (8 and 16 pairs and their
+// neighbours) cross the point where flushing gives way to the two passes.
+TEST_P(KernelEquivalence, ExactLagsHoldAtTheEdgesOfTheLoudPaths) {
+    std::vector<std::vector<int16_t>> frames;
+    for (int32_t run : {258, 259, 260, 261}) {
+        for (bool alternate : {false, true}) {
+            for (int32_t start : {0, 17, 480 - run}) {
+                std::vector<int16_t> x(480, 0);
+                for (int32_t i = 0; i < run; ++i) x[static_cast<size_t>(start + i)] = alternate && i % 2 ? -32639 : 32639;
+                frames.push_back(x);
+            }
+        }
+    }
+    for (int32_t pairs : {7, 8, 9, 15, 16, 17}) {
+        // 2 pairs x^2 just below and just above 2^31.
+        const double level = std::sqrt(2147483647.0 / (2.0 * pairs));
+        for (double scale : {0.999, 1.001}) {
+            std::vector<int16_t> x(480);
+            for (size_t i = 0; i < x.size(); ++i) {
+                x[i] = static_cast<int16_t>((i % 5 < 2 ? -1 : 1) * std::min(32767.0, std::floor(level * scale)));
+            }
+            frames.push_back(x);
+        }
+    }
+    BatchWorkspace workspace;
+    ASSERT_TRUE(workspace.Allocate(480, 24));
+    for (size_t f = 0; f < frames.size(); ++f) {
+        std::vector<int64_t> plain(480), fast(480);
+        ComputeExactLags(AnalysisKernel::kPlain, frames[f].data(), workspace, plain.data());
+        ComputeExactLags(GetParam(), frames[f].data(), workspace, fast.data());
+        EXPECT_EQ(plain, fast) << "frame " << f;
+    }
+}
+
 // A NaN leaves the state as it was: runs of NaN of every length, starting
 // anywhere in a vector of four, between values on either side of 0.1.
 TEST_P(KernelEquivalence, ThresholdCrossingsCarryTheStateAcrossNaN) {
@@ -248,7 +286,7 @@ TEST(KernelSelection, EveryAnalyzerStartsWithTheFastestAndRefusesWhatCannotRun) 
     CAudioAnalyzer analyzer;
     EXPECT_EQ(analyzer.SelectedKernel(), FastestKernel());
     EXPECT_TRUE(KernelRuns(AnalysisKernel::kPlain));
-    for (AnalysisKernel kernel : {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2}) {
+    for (AnalysisKernel kernel : kEveryKernel) {
         EXPECT_EQ(analyzer.SelectKernel(kernel), KernelRuns(kernel));
         if (KernelRuns(kernel)) {
             EXPECT_EQ(analyzer.SelectedKernel(), kernel);
@@ -261,7 +299,7 @@ TEST(KernelSelection, EveryAnalyzerStartsWithTheFastestAndRefusesWhatCannotRun) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelEquivalence,
-                         ::testing::Values(AnalysisKernel::kSse2, AnalysisKernel::kAvx2),
+                         ::testing::Values(AnalysisKernel::kSse2, AnalysisKernel::kAvx2, AnalysisKernel::kAvxVnni),
                          [](const ::testing::TestParamInfo<AnalysisKernel>& kernel) {
                              return std::string(KernelName(kernel.param));
                          });

@@ -2,7 +2,8 @@
 # and checks that every file landed below that prefix, that the program and
 # its man page are there, and that the installed program runs.
 #   BUILD_DIR: the build tree; STAGE: a scratch folder; VAMP: 1 when the
-#   Vamp plugin is built
+#   Vamp plugin is built; DECODING: ON when the build decodes with FFmpeg's
+#   libraries
 cmake_minimum_required(VERSION 3.25)
 
 set(prefix /opt/harkwave-install-test)
@@ -51,6 +52,31 @@ endif()
 execute_process(COMMAND ${STAGE}${prefix}/bin/harkwave --version OUTPUT_VARIABLE version RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT version MATCHES "^harkwave [0-9]")
   message(FATAL_ERROR "the installed program does not run: ${rc} ${version}")
+endif()
+
+# FFmpeg's libraries come with the decoding module, and only for an input that
+# needs it: a WAV input maps none of them; another input opens the module the
+# prefix holds (found from the program's own folder, wherever the prefix
+# went), and the libraries with it.
+file(GLOB module ${STAGE}${prefix}/lib*/harkwave/harkwave-ffmpeg.so)
+if(DECODING AND NOT module)
+  message(FATAL_ERROR "a build that decodes installed no decoding module:\n${installed}")
+endif()
+if(DECODING AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+  set(program ${STAGE}${prefix}/bin/harkwave)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files ${program} features --quiet
+                          ${STAGE}${prefix}/share/harkwave/harkwave-sample.wav
+                  OUTPUT_QUIET ERROR_VARIABLE loaded RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR loaded MATCHES "libav|libswresample|harkwave-ffmpeg")
+    string(REGEX MATCHALL "file=[^ ]*(libav|libsw|harkwave-ffmpeg)[^ ]*" names "${loaded}")
+    message(FATAL_ERROR "a WAV input loaded FFmpeg's libraries (${rc}): ${names}")
+  endif()
+  file(WRITE ${STAGE}/not-audio.txt "no sound in here\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files ${program} features ${STAGE}/not-audio.txt
+                  OUTPUT_QUIET ERROR_VARIABLE loaded RESULT_VARIABLE rc)
+  if(NOT loaded MATCHES "file=${STAGE}${prefix}/[^ ]*harkwave-ffmpeg\\.so" OR NOT loaded MATCHES "libavformat")
+    message(FATAL_ERROR "a text input did not open the installed decoding module ${module} (${rc})")
+  endif()
 endif()
 
 # The installed program finds the installed sample, from any folder: run

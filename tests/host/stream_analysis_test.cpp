@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -129,6 +130,76 @@ TEST(StreamAnalysis, ThreadsAndBlocksGiveTheSameSeconds) {
                          (c.readAhead ? ", reading ahead" : ""));
             ExpectSame(expected, Streamed(format, stream, c.threads, c.block, c.maxRead, false, c.readAhead));
             ExpectSame(expected, Streamed(format, stream, c.threads, c.block, c.maxRead, true, c.readAhead));
+        }
+    }
+}
+
+// Through the workers' own ranges: reads at any offset, of uneven sizes, from
+// many threads at once; `endAt` cuts the data short there (a file that ends
+// before its header said, or an interruption) and the stream ends there.
+Outcome Ranged(const PcmFormat& format, const std::vector<unsigned char>& stream, unsigned threads, size_t blockBytes,
+               size_t maxRead, bool drain, uint64_t endAt) {
+    std::atomic<int> calls{0};
+    PcmReadAt readAt = [&](uint64_t offset, void* buffer, size_t n) -> size_t {
+        const uint32_t draw = static_cast<uint32_t>(calls++) * 2654435761u;
+        EXPECT_LE(offset + n, stream.size());
+        if (offset >= endAt) return 0;
+        size_t take = std::min<size_t>({n, static_cast<size_t>(endAt - offset), 1 + draw % maxRead});
+        // A short piece only where the data ends: a file read gives what is asked for.
+        if (take < n && offset + take < endAt) take = std::min<size_t>(n, static_cast<size_t>(endAt - offset));
+        std::memcpy(buffer, stream.data() + offset, take);
+        return take;
+    };
+    PcmRead read = [](void*, size_t) -> size_t {
+        ADD_FAILURE() << "the stream was read in order";
+        return 0;
+    };
+    CAudioAnalyzer analyzer;
+    StreamAnalysisOptions options;
+    options.threads = threads;
+    options.blockBytes = blockBytes;
+    options.keepFeatures = true;
+    options.readAt = readAt;
+    options.rangeBytes = stream.size();
+    uint64_t lastProgress = 0;
+    options.progress = [&lastProgress](uint64_t bytes) {
+        EXPECT_GE(bytes, lastProgress);
+        lastProgress = bytes;
+    };
+    Outcome drained;
+    if (drain) {
+        options.secondsReady = [&drained](CAudioAnalyzer& a) {
+            drained.results.insert(drained.results.end(), a.SecondResults().begin(), a.SecondResults().end());
+            drained.features.insert(drained.features.end(), a.SecondFeatureLog().begin(), a.SecondFeatureLog().end());
+            a.DropCompletedSeconds(a.SecondResults().size());
+        };
+    }
+    const uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
+    EXPECT_EQ(lastProgress, bytes);
+    if (drain) {
+        drained.bytes = bytes;
+        return drained;
+    }
+    return {analyzer.SecondResults(), analyzer.SecondFeatureLog(), bytes};
+}
+
+TEST(StreamAnalysis, WorkersReadingTheirOwnRangesGiveTheSameSeconds) {
+    const PcmFormat format{48000, 2};
+    const std::vector<unsigned char> stream = MakeStream(format, 37.4, 7);
+    const uint64_t second = SecondBytes(format);
+    // Whole, and cut short inside a range, on a second boundary, in the
+    // first second, and before anything.
+    for (uint64_t endAt : {static_cast<uint64_t>(stream.size()), 23 * second + 1001, 12 * second, second / 3,
+                           uint64_t{0}}) {
+        const std::vector<unsigned char> part(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(endAt));
+        const Outcome expected = Reference(format, part);
+        for (unsigned threads : {2u, 3u, 16u}) {
+            for (size_t block : {size_t{4096}, size_t{1001}, size_t{1} << 20}) {
+                SCOPED_TRACE("ends at " + std::to_string(endAt) + ", " + std::to_string(threads) + " threads, block " +
+                             std::to_string(block));
+                ExpectSame(expected, Ranged(format, stream, threads, block, 70000, false, endAt));
+                ExpectSame(expected, Ranged(format, stream, threads, block, 1 << 20, true, endAt));
+            }
         }
     }
 }

@@ -171,6 +171,12 @@ TEST_F(DecodedInput, LosslessContainersGiveTheWavSamplesExactly) {
         PcmInputOptions strict;
         strict.convert = false;
         EXPECT_TRUE(OpenAndRead(dir_ + "/" + c.name, strict).ok);
+        // A decoder that decodes several frames at once gives the same samples.
+        PcmInputOptions threaded;
+        threaded.decodeThreads = 4;
+        Opened many = OpenAndRead(dir_ + "/" + c.name, threaded);
+        ASSERT_TRUE(many.ok) << many.error;
+        EXPECT_TRUE(many.pcm == wav.pcm) << many.pcm.size() << " bytes with 4 decoding threads";
     }
 }
 

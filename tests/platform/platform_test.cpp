@@ -7,10 +7,41 @@
 #include "platform/platform.h"
 
 #ifdef __linux__
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 #endif
 
 namespace {
+
+#ifdef __linux__
+// A pipe's buffer grows to 1 MiB where the system allows it; a regular file is
+// left alone.
+TEST(Platform, APipeGetsALargerBuffer) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::FILE* reading = fdopen(ends[0], "rb");
+    ASSERT_NE(reading, nullptr);
+    const int before = fcntl(ends[0], F_GETPIPE_SZ);
+    WidenPipeBuffer(reading);
+    const int after = fcntl(ends[0], F_GETPIPE_SZ);
+    std::fclose(reading);
+    close(ends[1]);
+    std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "r");
+    long most = 0;
+    if (limit) {
+        if (std::fscanf(limit, "%ld", &most) != 1) most = 0;
+        std::fclose(limit);
+    }
+    if (most < (1 << 20) && geteuid() != 0) GTEST_SKIP() << "pipes may not grow to 1 MiB here";
+    EXPECT_LT(before, 1 << 20);
+    EXPECT_GE(after, 1 << 20);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    WidenPipeBuffer(file);  // no pipe: nothing to do, nothing to fail
+    std::fclose(file);
+}
+#endif
 
 TEST(Platform, UsableCpuCountFollowsTheAffinity) {
     unsigned all = UsableCpuCount();

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
-#include "outputs/embedded_audio.h"
+#include "input/opus_encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -38,7 +40,7 @@ std::string Reason(const char* what, int code) {
 
 // The encoder, the resampler in front of it and the Ogg muxer behind it,
 // writing into memory.
-struct AudioEmbedder::Encoder {
+struct OpusEncoding {
     std::unique_ptr<AVCodecContext, CodecContextFree> codec;
     std::unique_ptr<SwrContext, ResamplerFree> resampler;
     std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
@@ -56,7 +58,7 @@ struct AudioEmbedder::Encoder {
     unsigned char partial[4] = {};  // bytes of an input frame not complete yet
     size_t partialCount = 0;
 
-    ~Encoder() {
+    ~OpusEncoding() {
         if (io) {
             av_freep(&io->buffer);
             avio_context_free(&io);
@@ -71,7 +73,7 @@ struct AudioEmbedder::Encoder {
     using Bytes = uint8_t*;  // older libraries take the buffer as writable
 #endif
     static int Write(void* opaque, Bytes data, int size) {
-        static_cast<Encoder*>(opaque)->bytes.append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+        static_cast<OpusEncoding*>(opaque)->bytes.append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
         return size;
     }
 
@@ -101,7 +103,7 @@ struct AudioEmbedder::Encoder {
         stream->time_base = AVRational{1, kOpusRate};
         const int ioSize = 64 * 1024;
         auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioSize));
-        io = avio_alloc_context(ioBuffer, ioSize, 1, this, nullptr, &Encoder::Write, nullptr);
+        io = avio_alloc_context(ioBuffer, ioSize, 1, this, nullptr, &OpusEncoding::Write, nullptr);
         if (!io) return "out of memory";
         format->pb = io;
         if ((status = avformat_write_header(format, nullptr)) < 0) return Reason("cannot write the Ogg header", status);
@@ -186,36 +188,22 @@ struct AudioEmbedder::Encoder {
     }
 };
 
-bool AudioEmbeddingAvailable() { return avcodec_find_encoder(AV_CODEC_ID_OPUS) != nullptr; }
+bool OpusEncodingAvailable() { return avcodec_find_encoder(AV_CODEC_ID_OPUS) != nullptr; }
 
-AudioEmbedder::AudioEmbedder(int32_t sampleRate, int32_t channels) : encoder(std::make_unique<Encoder>()) {
-    maxBytes = static_cast<uint64_t>(kMaxEmbeddedAudioSeconds) * static_cast<uint64_t>(sampleRate) * 2 *
-               static_cast<uint64_t>(channels);
-    error = encoder->Start(sampleRate, channels);
-    if (!error.empty()) encoder.reset();
+OpusEncoding* StartOpusEncoding(int32_t sampleRate, int32_t channels, std::string& error) {
+    auto encoding = std::make_unique<OpusEncoding>();
+    error = encoding->Start(sampleRate, channels);
+    return error.empty() ? encoding.release() : nullptr;
 }
 
-AudioEmbedder::~AudioEmbedder() = default;
-
-void AudioEmbedder::Add(const void* data, size_t bytes) {
-    if (!encoder) return;
-    bytesAdded += bytes;
-    if (bytesAdded > maxBytes) {
-        error = "the audio ran past 30 minutes, the most a page carries";
-    } else if (!encoder->Add(static_cast<const unsigned char*>(data), bytes)) {
-        error = "the Opus encoder failed";
-    }
-    if (!error.empty()) encoder.reset();
+bool AddToOpusEncoding(OpusEncoding* encoding, const unsigned char* data, size_t bytes) {
+    return encoding->Add(data, bytes);
 }
 
-std::string AudioEmbedder::Finish() {
-    if (!encoder) return std::string();
-    if (!encoder->Finish()) {
-        error = "the Opus encoder failed at the end";
-        encoder.reset();
-        return std::string();
-    }
-    std::string url = "data:audio/ogg;base64," + Base64(encoder->bytes);
-    encoder.reset();
-    return url;
+bool FinishOpusEncoding(OpusEncoding* encoding, std::string& bytes) {
+    if (!encoding->Finish()) return false;
+    bytes = std::move(encoding->bytes);
+    return true;
 }
+
+void EndOpusEncoding(OpusEncoding* encoding) { delete encoding; }
