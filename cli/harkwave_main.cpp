@@ -606,10 +606,21 @@ bool WritesFolderIndex(const CommandLine& line) {
 
 // index.html; a shard's task writes its own, index.shard-K-of-N.html, beside
 // the others' (whose names the run's output check keeps apart from pages).
-std::string FolderIndexPath(const CommandLine& line) {
-    if (line.shard.count == 1) return line.outputDir + "/" + kFolderIndexName;
-    return line.outputDir + "/index.shard-" + std::to_string(line.shard.index) + "-of-" +
-           std::to_string(line.shard.count) + ".html";
+std::string FolderIndexName(const Shard& shard) {
+    if (shard.count == 1) return kFolderIndexName;
+    return "index.shard-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count) + ".html";
+}
+
+std::string FolderIndexPath(const CommandLine& line) { return line.outputDir + "/" + FolderIndexName(line.shard); }
+
+// The names of every part's index, for each to link the others (up to a
+// thousand parts; past that a page of links would outweigh the index).
+IndexParts FolderIndexParts(const Shard& shard) {
+    IndexParts parts;
+    if (shard.count == 1 || shard.count > 1000) return parts;
+    for (uint64_t k = 0; k < shard.count; ++k) parts.names.push_back(FolderIndexName(Shard{k, shard.count}));
+    parts.self = static_cast<size_t>(shard.index);
+    return parts;
 }
 
 // The outputs of the run, checked before anything is read: none may replace
@@ -851,7 +862,8 @@ int Run(int argc, char** argv) {
 
     if (indexing) {
         std::string indexError;
-        if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION),
+        if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION,
+                                                               FolderIndexParts(line.shard)),
                              indexError)) {
             std::fprintf(stderr, "harkwave: cannot write %s: %s\n", TerminalSafe(FolderIndexPath(line)).c_str(),
                          TerminalSafe(indexError).c_str());

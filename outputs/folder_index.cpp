@@ -65,12 +65,15 @@ IndexEntry IndexEntryOf(const InputResult& input, const std::string& status, con
 }
 
 std::string FormatFolderIndex(const std::vector<IndexEntry>& entries, const ClassNames& names,
-                              const std::string& version) {
+                              const std::string& version, const IndexParts& parts) {
     std::string data = "{\"version\":" + JsonString(version) + ",\"classNames\":[";
     for (int32_t c = 1; c <= 3; ++c) data += (c > 1 ? "," : "") + JsonString(names.Label(c));
     data += "],\"inputs\":[";
     for (size_t i = 0; i < entries.size(); ++i) data += (i ? "," : "") + EntryJson(entries[i]);
-    data += "]}";
+    data += "],\"parts\":[";
+    for (size_t i = 0; i < parts.names.size(); ++i)
+        data += (i ? "," : "") + JsonString(parts.names[i]);
+    data += "],\"part\":" + std::to_string(parts.self) + "}";
     return FillTemplate(kFolderIndexPage, {{"@VERSION@", XmlText(version)},
                                            {"@COLOURS@", ClassColourStyle()},
                                            {"@CSS@", kHtmlReportStyle},

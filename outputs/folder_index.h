@@ -3,7 +3,9 @@
 // of the run's other records (ok, failed, not-audio, interrupted), the
 // reason of a failure, its duration, a strip of its classes and the seconds
 // per class; sortable by every column. It is written at the top of the
-// output folder as index.html (each --shard task: index-K-of-N.html).
+// output folder as index.html. Each task of a --shard K/N run writes the
+// index of its own part, index.shard-K-of-N.html, which links the indexes
+// of all N parts: any one of them leads to every input.
 #ifndef HARKWAVE_OUTPUTS_FOLDER_INDEX_H
 #define HARKWAVE_OUTPUTS_FOLDER_INDEX_H
 
@@ -35,7 +37,14 @@ constexpr const char* kFolderIndexName = "index.html";
 IndexEntry IndexEntryOf(const InputResult& input, const std::string& status, const std::string& reason,
                         const std::string& pageUrl);
 
+// `parts`: the file names of the indexes of a sharded run's parts, in
+// order, and which of them this index is; empty for a run not sharded.
+struct IndexParts {
+    std::vector<std::string> names;
+    size_t self = 0;
+};
+
 std::string FormatFolderIndex(const std::vector<IndexEntry>& entries, const ClassNames& names,
-                              const std::string& version);
+                              const std::string& version, const IndexParts& parts = IndexParts());
 
 #endif

@@ -10,6 +10,19 @@
   for (const input of inputs) byStatus[input.status] = (byStatus[input.status] || 0) + 1;
   $("title").textContent = "Index of " + inputs.length + (inputs.length === 1 ? " input" : " inputs");
   $("counts").textContent = Object.keys(byStatus).sort().map((s) => byStatus[s] + " " + s).join(", ") + ".";
+  // A sharded run: this index is one part; the others are linked.
+  if (data.parts.length > 1) {
+    const parts = $("parts");
+    parts.append("This run was cut into " + data.parts.length + " parts, each with its index: ");
+    data.parts.forEach((name, k) => {
+      if (k > 0) parts.append(", ");
+      if (k === data.part) parts.append(text("strong", "part " + (k + 1) + " (this page)"));
+      else { const a = text("a", "part " + (k + 1)); a.href = encodeURIComponent(name); parts.append(a); }
+    });
+    parts.append(".");
+    parts.hidden = false;
+    $("title").textContent += ", part " + (data.part + 1) + " of " + data.parts.length;
+  }
   $("version").textContent = "Made by harkwave " + data.version + ".";
   data.classNames.forEach((name, i) => {
     const li = document.createElement("li");

@@ -215,6 +215,19 @@ def check_folder_index(browser, work):
     press(browser, "#inputs thead th:nth-child(3) button")
     first = browser.evaluate("document.querySelector('#inputs tbody tr').cells[0].textContent")
     check(first.endswith("talk.wav"), f"sorted by duration, longest first: {first}")
+    # Two shards into one folder: an index each, of its own part, linking the other.
+    sharded = os.path.join(work, "index-shards")
+    for k in (0, 1):
+        subprocess.run([HARKWAVE, "analyze", "--quiet", "--recursive", folder, "--output-dir", sharded,
+                        "--outputs", "html", "--shard", f"{k}/2"], capture_output=True)
+    names = {}
+    for k in (0, 1):
+        browser.open(url(os.path.join(sharded, f"index.shard-{k}-of-2.html")))
+        names[k] = browser.evaluate("[...document.querySelectorAll('#inputs tbody tr')].map((tr) => tr.cells[0].textContent)")
+        other = browser.evaluate("[...document.querySelectorAll('#parts a')].map((a) => a.getAttribute('href'))")
+        check(other == [f"index.shard-{1 - k}-of-2.html"], f"shard {k}'s index links the other's: {other}")
+    check(sorted(names[0] + names[1]) == sorted(r["name"] for r in rows) and not set(names[0]) & set(names[1]),
+          f"the two shards' indexes list every input once: {names}")
     os.makedirs(os.path.join(work, "named-index"))
     shutil.copyfile(SAMPLE, os.path.join(work, "named-index", "index"))
     result = subprocess.run([HARKWAVE, "analyze", "--quiet", os.path.join(work, "named-index"), "--output-dir",
