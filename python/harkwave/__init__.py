@@ -24,6 +24,8 @@ run them too: ``client.map(harkwave.analyze, paths)`` on a
 """
 
 import functools as _functools
+import os as _os
+from typing import Iterable as _Iterable, Optional as _Optional, Tuple as _Tuple, Union as _Union
 
 from . import _harkwave
 from ._harkwave import (
@@ -49,20 +51,32 @@ from ._harkwave import (
 # name (harkwave.analyze): the extension's own functions do not pickle. They
 # take the extension's help, and keep their own names in this module.
 _WRAPPED = ("__doc__",)
+_Path = _Union[str, bytes, "_os.PathLike[str]", "_os.PathLike[bytes]"]
 
 
 @_functools.wraps(_harkwave.analyze, assigned=_WRAPPED)
-def analyze(path, *, smooth=False, raw=None, stream=None, convert=True, threads=1):
+def analyze(
+    path: _Path,
+    *,
+    smooth: bool = False,
+    raw: _Optional[_Tuple[int, int]] = None,
+    stream: _Optional[int] = None,
+    convert: bool = True,
+    threads: int = 1,
+) -> Analysis:
     return _harkwave.analyze(path, smooth=smooth, raw=raw, stream=stream, convert=convert, threads=threads)
 
 
 @_functools.wraps(_harkwave.load_result_file, assigned=_WRAPPED)
-def load_result_file(path):
+def load_result_file(path: _Path) -> ResultFile:
     return _harkwave.load_result_file(path)
 
 
 @_functools.wraps(_harkwave.save_result_file, assigned=_WRAPPED)
-def save_result_file(path, store):
+def save_result_file(
+    path: _Path,
+    store: _Union[_Iterable[Segment], Analysis, ResultFile],
+) -> None:
     return _harkwave.save_result_file(path, store)
 
 

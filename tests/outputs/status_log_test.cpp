@@ -48,6 +48,16 @@ InputStatusRecord RecordOf(const std::string& path, size_t outputs) {
     return record;
 }
 
+// Each line is the whole record of the path it starts with, as written.
+void ExpectWholeRecords(const std::vector<std::string>& lines, size_t count, size_t outputs) {
+    ASSERT_EQ(lines.size(), count);
+    for (const std::string& line : lines) {
+        const std::string::size_type end = line.find("\",\"status\"");
+        ASSERT_NE(end, std::string::npos) << line.substr(0, 80);
+        ASSERT_EQ(line, StatusRecordJson(RecordOf(line.substr(9, end - 9), outputs)));
+    }
+}
+
 TEST(StatusLog, AppendsAndStartsAfterALineLeftWithoutItsEnd) {
     const std::string path = TempPath("log");
     {
@@ -88,13 +98,7 @@ TEST(StatusLog, ThreadsWritingAtOnceLeaveWholeLines) {
             for (int i = 0; i < kEach; ++i) log.Write(RecordOf("t" + std::to_string(t) + "-" + std::to_string(i), 40));
         });
     for (std::thread& thread : threads) thread.join();
-    const std::vector<std::string> lines = Lines(ReadAll(path));
-    ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kEach));
-    for (const std::string& line : lines) {
-        const std::string::size_type end = line.find("\",\"status\"");
-        ASSERT_NE(end, std::string::npos) << line.substr(0, 80);
-        EXPECT_EQ(line, StatusRecordJson(RecordOf(line.substr(9, end - 9), 40)));
-    }
+    ExpectWholeRecords(Lines(ReadAll(path)), static_cast<size_t>(kThreads * kEach), 40);
     std::remove(path.c_str());
 }
 
@@ -124,13 +128,7 @@ TEST(StatusLog, ProcessesAppendingAtOnceLeaveWholeLines) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    const std::vector<std::string> lines = Lines(ReadAll(path));
-    ASSERT_EQ(lines.size(), static_cast<size_t>(kChildren * kEach));
-    for (const std::string& line : lines) {
-        const std::string::size_type end = line.find("\",\"status\"");
-        ASSERT_NE(end, std::string::npos) << line.substr(0, 80);
-        ASSERT_EQ(line, StatusRecordJson(RecordOf(line.substr(9, end - 9), 60)));
-    }
+    ExpectWholeRecords(Lines(ReadAll(path)), static_cast<size_t>(kChildren * kEach), 60);
     std::remove(path.c_str());
 }
 #endif
