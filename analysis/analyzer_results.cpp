@@ -39,9 +39,9 @@ void CAudioAnalyzer::MergeSegments() {
     }
 }
 
-LoadOutcome CAudioAnalyzer::LoadResultFileOutcome(const char* path) {
+LoadOutcome CAudioAnalyzer::LoadResultFileOutcome(const char* path, ResultFileNotes* notes) {
     try {
-        return ::LoadResultFile(path, segments) ? LoadOutcome::kLoaded : LoadOutcome::kCannotOpen;
+        return ::LoadResultFile(path, segments, notes) ? LoadOutcome::kLoaded : LoadOutcome::kCannotOpen;
     } catch (const std::bad_alloc&) {
         segments.clear();
         return LoadOutcome::kOutOfMemory;

@@ -69,7 +69,7 @@ public:
     // Replaces the segment store with a result file's segments. Always 0.
     int32_t LoadResultFile(const char* path);
     // LoadResultFile, telling whether the file could be opened and read.
-    LoadOutcome LoadResultFileOutcome(const char* path);
+    LoadOutcome LoadResultFileOutcome(const char* path, ResultFileNotes* notes = nullptr);
 
     // Removes isolated one-second class changes from secondResults.
     void SmoothClasses();

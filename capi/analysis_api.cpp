@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "analysis/audio_analyzer.h"
@@ -12,9 +14,11 @@
 #include "host/analysed_format.h"
 #include "host/host_units.h"
 #include "results/commit_segment.h"
+#include "results/result_file_reader.h"
+#include "results/result_file_warnings.h"
 #include "results/result_file_writer.h"
 #include "results/result_receiver.h"
-#include "platform/safe_file.h"
+#include "outputs/output_file.h"
 
 #ifndef HARKWAVE_LIBRARY_VERSION
 #error "HARKWAVE_LIBRARY_VERSION must be defined by the build"
@@ -39,6 +43,7 @@ struct harkwave_analyzer {
     uint64_t bytesFed = 0;     // since creation or the last reset
     int64_t firstSecond = 0;   // index of the per-second list's first entry
     size_t taken = 0;          // entries of the per-second list already taken
+    std::string loadNotes;     // of the last result file loaded, one line each
 };
 
 namespace {
@@ -324,20 +329,37 @@ int HARKWAVE_CALL harkwave_analyzer_load_result_file(harkwave_analyzer* analyzer
     return Guarded([&] {
         // Out of memory the store is left empty, as the header says, and
         // the file counts as loaded so far as it could be.
-        return analyzer->engine.LoadResultFileOutcome(path) == LoadOutcome::kCannotOpen ? HARKWAVE_ERROR_OPEN
-                                                                                        : HARKWAVE_OK;
+        analyzer->loadNotes.clear();
+        ResultFileNotes notes;
+        const LoadOutcome outcome = analyzer->engine.LoadResultFileOutcome(path, &notes);
+        for (const std::string& warning : ResultFileWarnings(notes)) analyzer->loadNotes += warning + "\n";
+        return outcome == LoadOutcome::kCannotOpen ? HARKWAVE_ERROR_OPEN : HARKWAVE_OK;
     });
+}
+
+int HARKWAVE_CALL harkwave_analyzer_load_notes(const harkwave_analyzer* analyzer, char* text, size_t capacity,
+                                              size_t* length) {
+    if (!analyzer || !length || (capacity > 0 && !text)) return HARKWAVE_ERROR_ARGUMENT;
+    const std::string& notes = analyzer->loadNotes;
+    *length = notes.size();
+    if (!text) return HARKWAVE_OK;
+    if (capacity == 0) return HARKWAVE_ERROR_BUFFER;
+    const size_t n = std::min(capacity - 1, notes.size());
+    std::memcpy(text, notes.data(), n);
+    text[n] = '\0';
+    return capacity > notes.size() ? HARKWAVE_OK : HARKWAVE_ERROR_BUFFER;
 }
 
 int HARKWAVE_CALL harkwave_analyzer_save_result_file(const harkwave_analyzer* analyzer, const char* path) {
     if (!analyzer || !path) return HARKWAVE_ERROR_ARGUMENT;
     return Guarded([&] {
-        if (!ResultFileCanHold(analyzer->engine.Segments())) return HARKWAVE_ERROR_NOT_STORABLE;
-        // Through a temporary file and a rename: a failed write leaves the old file whole.
-        SafeFile file;
-        const bool written = file.Open(path) && file.Write(FormatResultFile(analyzer->engine.Segments())) &&
-                             file.Commit();
-        return written ? HARKWAVE_OK : HARKWAVE_ERROR_WRITE;
+        std::string error;
+        switch (SaveResultFile(path, analyzer->engine.Segments(), error)) {
+            case ResultFileSave::kSaved: return HARKWAVE_OK;
+            case ResultFileSave::kNotStorable: return HARKWAVE_ERROR_NOT_STORABLE;
+            case ResultFileSave::kNotWritten: break;
+        }
+        return HARKWAVE_ERROR_WRITE;
     });
 }
 

@@ -380,10 +380,11 @@ const std::vector<OptionRow> kOptions = {
      SetBlockBytes},
     {"--threads", nullptr, true, kAudioCommands, S::kInput, "--threads N",
      {{kAnalyzeOnly, "--threads N",
-       "worker threads (default: one per CPU this process may use);\n"
-       "several inputs are analysed at once, one per thread, and\n"
-       "reported in the order given; a single input splits over at\n"
-       "most 16 (with one, a second thread reads ahead when the\n"
+       "worker threads (default: one per CPU this process may use;\n"
+       "a larger N is capped to those CPUs); several inputs are\n"
+       "analysed at once, one per thread, and reported in the order\n"
+       "given; a single input splits over at most 16 unless N says\n"
+       "more (with one, a second thread reads ahead when the\n"
        "process may use another CPU); the results do not depend on it"}},
      SetThreads},
 
@@ -426,7 +427,9 @@ const std::vector<OptionRow> kOptions = {
        "smoothing reaches the report"}},
      SetSmooth},
     {"--quiet", "-q", false, kAudioCommands, S::kOther, "--quiet (-q)",
-     {{kAnalyzeOnly, "--quiet, -q", "no progress bar (shown only on a terminal, for long inputs)"}},
+     {{kAnalyzeOnly, "--quiet, -q",
+       "no progress bar (shown only on a terminal, for long inputs)\n"
+       "and no line for each input that is converted"}},
      SetQuiet},
     {"--stats", nullptr, false, kAudioCommands, S::kOther, "--stats",
      {{kAnalyzeOnly, "--stats",

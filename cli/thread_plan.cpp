@@ -4,7 +4,7 @@
 
 namespace {
 
-unsigned Budget(const ThreadBudget& budget) { return std::max(1u, budget.threads == 0 ? budget.cpus : budget.threads); }
+unsigned Budget(const ThreadBudget& budget) { return ThreadAllowance(budget.threads, budget.cpus); }
 
 }  // namespace
 
@@ -16,7 +16,7 @@ InputThreads ThreadsForInput(size_t inputs, unsigned workers, size_t index, cons
     const unsigned total = Budget(budget);
     InputThreads plan;
     if (inputs <= 1 || workers <= 1) {
-        plan.threads = budget.threads == 0 ? std::min(total, kMaxAutoThreads) : total;
+        plan.threads = AnalysingThreads(budget.threads, budget.cpus);
     } else {
         const size_t left = index < inputs ? inputs - index : 1;
         const unsigned sharing = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(workers, left)));

@@ -7,13 +7,11 @@
 
 #include <cstddef>
 
-// One reading thread feeds about this many analysing threads at full speed;
-// more would add memory (a stack and two chunks each) and no speed.
-constexpr unsigned kMaxAutoThreads = 16;
+#include "host/thread_count.h"
 
 struct ThreadBudget {
     unsigned cpus = 1;     // in the process's affinity
-    unsigned threads = 0;  // --threads; 0: as many as CPUs
+    unsigned threads = 0;  // --threads (capped to the CPUs); 0: as many as CPUs
 };
 
 // Inputs analysed at once: at least 1.
@@ -26,7 +24,7 @@ struct InputThreads {
 
 // The threads of input `index` (from 0) of `inputs`, run by `workers`. A
 // single input (or one worker) gets the whole budget, at most 16 unless
-// --threads says more; with several, an input that starts when fewer are
+// --threads says more (AnalysingThreads); with several, an input that starts when fewer are
 // left than workers gets the threads the finished ones left.
 InputThreads ThreadsForInput(size_t inputs, unsigned workers, size_t index, const ThreadBudget& budget);
 

@@ -11,8 +11,8 @@
 #include "gstreamer/analysis_conversion.h"
 #include "gstreamer/second_messages.h"
 #include "gstreamer/stretch_analysis.h"
+#include "outputs/output_file.h"
 #include "results/result_file_writer.h"
-#include "platform/safe_file.h"
 
 GST_DEBUG_CATEGORY_STATIC(harkwave_debug);
 #define GST_CAT_DEFAULT harkwave_debug
@@ -255,14 +255,16 @@ void EndStretch(GstHarkwave* self) {
     WarnLost(self, lost);
 }
 
-// The store as a result file, written whole or not at all: a regular file
-// through a temporary beside it and a rename, a FIFO or device in place.
+// The store as a result file, written whole or not at all (never over a
+// recording): a regular file through a temporary beside it and a rename, a
+// FIFO or device in place.
 bool WriteStore(const char* path, const std::vector<Segment>& store, std::string& error) {
-    if (!ResultFileCanHold(store)) {
-        error = "the results do not fit the result file format";
-        return false;
+    switch (SaveResultFile(path, store, error)) {
+        case ResultFileSave::kSaved: return true;
+        case ResultFileSave::kNotStorable: error = "the results do not fit the result file format"; return false;
+        case ResultFileSave::kNotWritten: return false;
     }
-    return WriteFileSafely(path, FormatResultFile(store), error);
+    return false;
 }
 
 // End of stream: the last stretch is stored, the whole store reported on the

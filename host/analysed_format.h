@@ -19,6 +19,13 @@ constexpr int32_t AnalysedRate(int64_t inputRate) { return inputRate > 0 && inpu
 // Mono and stereo as they are; more channels are mixed down to mono.
 constexpr int32_t AnalysedChannels(int64_t inputChannels) { return inputChannels == 2 ? 2 : 1; }
 
+// The rates an input may have: below and above these no real audio is
+// recorded, and a header that claims them would make conversion demand
+// memory out of all proportion to the file.
+constexpr int64_t kLowestInputRate = 1000;
+constexpr int64_t kHighestInputRate = 768000;
+constexpr bool IsConvertibleRate(int64_t rate) { return rate >= kLowestInputRate && rate <= kHighestInputRate; }
+
 // The rates and channel counts the engine takes.
 constexpr bool IsSupportedRate(int64_t rate) { return rate == 44100 || rate == 48000; }
 constexpr bool IsSupportedChannelCount(int64_t channels) { return channels == 1 || channels == 2; }

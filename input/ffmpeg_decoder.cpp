@@ -19,6 +19,10 @@ extern "C" {
 
 namespace {
 
+// A decoded frame is converted at most this many input frames at a time, so
+// that the PCM held never depends on how long a frame the file claims.
+constexpr int kPieceFrames = 4096;
+
 // In a program that keeps the libraries' messages (KeepLibraryMessages), the
 // last error they logged on this thread completes our own message.
 thread_local std::string lastLibraryError;
@@ -204,8 +208,11 @@ private:
     bool OpenCodec(const DecodeOptions& options, std::string& error);
     bool DecodeFirstFrame(const DecodeOptions& options, std::string& error);
     bool Configure(const AVFrame& first, const DecodeOptions& options, std::string& error);
-    bool Take(const AVFrame& frame);
+    bool Hold();
+    bool ConvertPiece();
+    void CopyPiece(int offset, int samples, uint8_t* out) const;
     bool Flush();
+    void CheckDuration();
     bool Refill();
     void Stop(const std::string& why);
     double SecondsOut() const;
@@ -225,12 +232,15 @@ private:
     int inChannels_ = 0;
     AVSampleFormat inFormat_ = AV_SAMPLE_FMT_NONE;
     size_t frameBytes_ = 0;  // bytes of one output frame
+    bool held_ = false;  // frame_ holds decoded samples not yet converted
+    int heldOffset_ = 0;  // of them, the input frames converted so far
     std::vector<uint8_t> pending_;  // converted PCM not yet read
     size_t pendingRead_ = 0;
     uint64_t bytesOut_ = 0;
 
     InputDescription description_;
     uint64_t expectedBytes_ = 0;
+    int64_t expectedMicroseconds_ = 0;  // the container's duration; 0 when unknown
     std::string stopReason_;
     bool noAudio_ = false;
 };
@@ -388,14 +398,12 @@ bool FfmpegDecoder::DecodeFirstFrame(const DecodeOptions& options, std::string& 
         ended_ = true;
         return true;
     }
-    if (!Take(*frame_)) {
-        error = stopReason_;
-        return false;
-    }
+    Hold();
     // In microseconds (AV_TIME_BASE_Q is a compound literal, which C++ lacks).
     const AVRational microseconds{1, AV_TIME_BASE};
     int64_t duration = st->duration != AV_NOPTS_VALUE ? av_rescale_q(st->duration, st->time_base, microseconds)
                                                       : format->duration;
+    if (duration > 0) expectedMicroseconds_ = duration;
     if (duration > 0)
         expectedBytes_ = static_cast<uint64_t>(av_rescale(duration, description_.analysed.sampleRate, AV_TIME_BASE)) *
                          frameBytes_;
@@ -416,6 +424,11 @@ bool FfmpegDecoder::Configure(const AVFrame& first, const DecodeOptions& options
     if (inRate_ <= 0 || inChannels_ <= 0 || inFormat_ == AV_SAMPLE_FMT_NONE) {
         error = "its audio has no usable format (" + std::to_string(inRate_) + " Hz, " +
                 std::to_string(inChannels_) + " channels)";
+        return false;
+    }
+    if (!IsConvertibleRate(inRate_)) {
+        error = "its header claims " + std::to_string(inRate_) + " Hz, which no audio has (harkwave reads " +
+                std::to_string(kLowestInputRate) + " Hz to " + std::to_string(kHighestInputRate) + " Hz)";
         return false;
     }
     const bool asStored = (inFormat_ == AV_SAMPLE_FMT_S16 || inFormat_ == AV_SAMPLE_FMT_S16P) &&
@@ -475,38 +488,63 @@ void FfmpegDecoder::Stop(const std::string& why) {
     ended_ = true;
 }
 
-bool FfmpegDecoder::Take(const AVFrame& frame) {
+// Keeps the frame just decoded for conversion piece by piece.
+bool FfmpegDecoder::Hold() {
+    const AVFrame& frame = *frame_;
     if (frame.sample_rate != inRate_ || frame.format != inFormat_ || frame.ch_layout.nb_channels != inChannels_) {
+        av_frame_unref(frame_.get());
         Stop("the audio format changes there");
         return false;
     }
+    held_ = frame.nb_samples > 0;
+    heldOffset_ = 0;
+    if (!held_) av_frame_unref(frame_.get());
+    return held_;
+}
+
+// Interleaves `samples` 16-bit input frames from `offset` of the held frame.
+void FfmpegDecoder::CopyPiece(int offset, int samples, uint8_t* out) const {
+    const AVFrame& frame = *frame_;
+    const size_t bytes = static_cast<size_t>(samples) * frameBytes_;
+    if (inFormat_ == AV_SAMPLE_FMT_S16 || inChannels_ == 1) {
+        std::memcpy(out, frame.extended_data[0] + static_cast<size_t>(offset) * frameBytes_, bytes);
+        return;
+    }
+    for (int i = 0; i < samples; ++i)
+        for (int c = 0; c < inChannels_; ++c)
+            std::memcpy(out + (static_cast<size_t>(i) * inChannels_ + c) * 2,
+                        frame.extended_data[c] + static_cast<size_t>(offset + i) * 2, 2);
+}
+
+// Converts the next piece of the held frame into pending_.
+bool FfmpegDecoder::ConvertPiece() {
     if (pendingRead_ == pending_.size()) {
         pending_.clear();
         pendingRead_ = 0;
     }
+    const int samples = std::min(kPieceFrames, frame_->nb_samples - heldOffset_);
     const size_t start = pending_.size();
-    const int samples = frame.nb_samples;
+    bool ok = true;
     if (resampler_) {
-        const int got = Resample(resampler_.get(), frame.extended_data, samples, description_.analysed, pending_);
-        if (got < 0) {
-            Stop("cannot convert: " + ErrorText(got));
-            return false;
-        }
+        // Where the piece starts in every plane (one plane when interleaved).
+        const bool planar = av_sample_fmt_is_planar(inFormat_) != 0;
+        const size_t step = static_cast<size_t>(av_get_bytes_per_sample(inFormat_)) * (planar ? 1 : inChannels_);
+        std::vector<const uint8_t*> planes(planar ? static_cast<size_t>(inChannels_) : 1);
+        for (size_t p = 0; p < planes.size(); ++p)
+            planes[p] = frame_->extended_data[p] + static_cast<size_t>(heldOffset_) * step;
+        const int got = Resample(resampler_.get(), planes.data(), samples, description_.analysed, pending_);
+        if (got < 0) Stop("cannot convert: " + ErrorText(got));
+        ok = got >= 0;
     } else {
-        const size_t bytes = static_cast<size_t>(samples) * frameBytes_;
-        pending_.resize(start + bytes);
-        uint8_t* out = pending_.data() + start;
-        if (inFormat_ == AV_SAMPLE_FMT_S16 || inChannels_ == 1) {
-            std::memcpy(out, frame.extended_data[0], bytes);
-        } else {
-            // Planar: interleave the channels.
-            for (int i = 0; i < samples; ++i)
-                for (int c = 0; c < inChannels_; ++c)
-                    std::memcpy(out + (static_cast<size_t>(i) * inChannels_ + c) * 2,
-                                frame.extended_data[c] + static_cast<size_t>(i) * 2, 2);
-        }
+        pending_.resize(start + static_cast<size_t>(samples) * frameBytes_);
+        CopyPiece(heldOffset_, samples, pending_.data() + start);
     }
-    return true;
+    heldOffset_ += samples;
+    if (!ok || heldOffset_ >= frame_->nb_samples) {
+        held_ = false;
+        av_frame_unref(frame_.get());
+    }
+    return ok;
 }
 
 bool FfmpegDecoder::Flush() {
@@ -520,12 +558,14 @@ bool FfmpegDecoder::Flush() {
 
 // Decodes until there is PCM to hand out; false at the end.
 bool FfmpegDecoder::Refill() {
-    while (!ended_) {
+    while (held_ || !ended_) {
+        if (held_) {
+            if (ConvertPiece() && pendingRead_ < pending_.size()) return true;
+            continue;
+        }
         int r = NextFrame();
         if (r == 0) {
-            bool took = Take(*frame_);
-            av_frame_unref(frame_.get());
-            if (took && pendingRead_ < pending_.size()) return true;
+            Hold();
             continue;
         }
         if (r != AVERROR_EOF) Stop(ErrorText(r));
@@ -534,7 +574,21 @@ bool FfmpegDecoder::Refill() {
     // What the resampler still holds comes out at the end, as the ffmpeg program flushes it.
     while (Flush())
         if (pendingRead_ < pending_.size()) return true;
+    CheckDuration();
     return false;
+}
+
+// A file that ends well before the duration its container announces (cut
+// short, or a header that lies) is analysed as far as it goes, with a word.
+void FfmpegDecoder::CheckDuration() {
+    if (!stopReason_.empty() || expectedMicroseconds_ <= 0 || frameBytes_ == 0) return;
+    const double expected = static_cast<double>(expectedMicroseconds_) / AV_TIME_BASE;
+    const double decoded = SecondsOut();
+    if (expected - decoded <= 1.0 || decoded >= expected * 0.99) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "the %s file announces %.2f s but holds %.2f s of audio; analysed what was there",
+                  description_.container.c_str(), expected, decoded);
+    stopReason_ = text;
 }
 
 size_t FfmpegDecoder::Read(void* buffer, size_t n) {

@@ -39,9 +39,10 @@ PcmConverter::~PcmConverter() = default;
 
 bool PcmConverter::Open(int64_t sampleRate, int64_t channels, SampleLayout layout, std::string& error) {
     resampling_.reset();
-    if (sampleRate <= 0 || sampleRate > INT_MAX || channels < 1 || channels > kMaxChannels) {
+    if (!IsConvertibleRate(sampleRate) || channels < 1 || channels > kMaxChannels) {
         error = "cannot convert " + std::to_string(channels) + " channel(s) at " + std::to_string(sampleRate) +
-                " Hz: the rate must be positive and the channels 1 to " + std::to_string(kMaxChannels);
+                " Hz: the rate must be " + std::to_string(kLowestInputRate) + " to " +
+                std::to_string(kHighestInputRate) + " Hz and the channels 1 to " + std::to_string(kMaxChannels);
         return false;
     }
     auto r = std::make_unique<Resampling>();

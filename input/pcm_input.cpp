@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "input/compressed_payload.h"
 #include "platform/platform.h"
 
 namespace {
@@ -52,6 +53,14 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
     recorder_ = std::make_unique<RecordingByteSource>(*source_, kMaxProbedBytes);
     wav_ = std::make_unique<WavReader>(*recorder_);
     WavStatus status = wav_->ReadHeader();
+    // The first data bytes, still recorded: a compressed stream under a PCM
+    // tag goes to the decoder with them.
+    const char* payload = nullptr;
+    if (status == WavStatus::kOk && EngineAccepts(wav_->Format()) && !wav_->IsBigEndian()) {
+        head_.resize(kPayloadProbeBytes);
+        head_.resize(wav_->ReadData(head_.data(), head_.size()));
+        payload = CompressedPayload(reinterpret_cast<const unsigned char*>(head_.data()), head_.size());
+    }
     std::string consumed = recorder_->TakeRecording();
     if (status == WavStatus::kReadError) {
         error = std::string("cannot read: ") + std::strerror(errno);
@@ -63,10 +72,17 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
                 " (a WAV file holds one, stream 0)";
         return false;
     }
-    if (wav && EngineAccepts(wav_->Format())) {
+    if (wav && wav_->IsBigEndian() && !EngineAccepts(wav_->Format())) {
+        // The libraries would read its samples as little-endian: noise.
+        error = "cannot analyse: a big-endian (RIFX) WAV file of " + DescribeFormat(wav_->Format()) +
+                "; harkwave reads a RIFX file only when it is " + kAcceptedFormats +
+                "; convert it to a little-endian WAV first";
+        return false;
+    }
+    if (wav && EngineAccepts(wav_->Format()) && !payload) {
         const WavFormat& f = wav_->Format();
-        description_.container = wav_->IsRf64() ? "RF64" : "WAV";
-        description_.codec = "pcm_s16le";
+        description_.container = wav_->IsRf64() ? "RF64" : wav_->IsBigEndian() ? "RIFX" : "WAV";
+        description_.codec = wav_->IsBigEndian() ? "pcm_s16be" : "pcm_s16le";
         description_.sampleRate = f.sampleRate;
         description_.channels = f.channels;
         description_.sampleFormat = "16-bit";
@@ -78,7 +94,8 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
     if (!wav && status != WavStatus::kNotWav) {
         // A WAV file, but a damaged one: what is wrong is ours to say.
         error = std::string("cannot analyse: ") + DescribeWavStatus(status);
-        if (status == WavStatus::kFormatAfterData) error += "; give it as a file name instead";
+        if (status == WavStatus::kInconsistentFormat) error += ": " + wav_->FormatProblem();
+        else if (status == WavStatus::kFormatAfterData) error += "; give it as a file name instead";
         else if (status != WavStatus::kOpenDataBeforeFormat)
             error += "; " + kAcceptedText + "; convert it with: " + ConversionCommand(name, 0, 0);
         return false;
@@ -92,6 +109,7 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
     // Not for our reader: refused, or handed to the decoder.
     std::string what = wav ? DescribeFormat(wav_->Format()) + (wav_->IsRf64() ? " (RF64)" : "")
                            : std::string(DescribeWavStatus(status));
+    if (payload) what = "a WAV file whose 16-bit PCM data holds " + std::string(payload);
     const int64_t channels = wav ? wav_->Format().channels : 0;  // 0: unknown
     const int64_t rate = wav ? wav_->Format().sampleRate : 0;
     const std::string refusal =
@@ -113,6 +131,7 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
     }
     const bool rf64 = wav && wav_->IsRf64();
     wav_.reset();
+    head_.clear();
     if (!OpenDecoded(name, options, std::move(consumed), error)) return false;
     if (rf64) description_.container = "RF64";  // the libraries name it after WAV
     return true;
@@ -143,13 +162,24 @@ std::string PcmInput::HeaderWarning() const { return wav_ ? wav_->HeaderWarning(
 
 size_t PcmInput::Read(void* buffer, size_t n) {
     if (decoder_) return decoder_->Read(buffer, n);
-    return wav_ ? wav_->ReadData(buffer, n) : source_->Read(buffer, n);
+    if (headRead_ < head_.size() && n > 0) {
+        const size_t take = std::min(n, head_.size() - headRead_);
+        std::memcpy(buffer, head_.data() + headRead_, take);
+        headRead_ += take;
+        return take;
+    }
+    if (wav_) return wav_->ReadData(buffer, n);
+    const size_t got = source_->Read(buffer, n);
+    rawBytes_ += got;
+    return got;
 }
 
 bool PcmInput::DataStart(uint64_t& start) const {
     // A file opened by name, its PCM taken as stored: our reader's data, or raw bytes from the start.
-    if (!ownsFile_ || decoder_ || !source_ || !source_->CanSeek()) return false;
-    start = wav_ ? wav_->DataPosition() : 0;
+    // RIFX's samples are swapped on the way: not as stored.
+    if (!ownsFile_ || decoder_ || !source_ || !source_->CanSeek() || (wav_ && wav_->IsBigEndian())) return false;
+    // The first data bytes, read to look at them, are still to be handed out.
+    start = wav_ ? wav_->DataPosition() - HeadLeft() : 0;
     return true;
 }
 
@@ -157,7 +187,8 @@ bool PcmInput::ReadsAtAnyOffset(uint64_t& bytes) const {
     uint64_t start = 0, size = 0;
     if (!DataStart(start) || !source_->Size(&size) || start > size) return false;
     bytes = size - start;
-    if (wav_ && wav_->DataSizeKnown()) bytes = std::min(bytes, wav_->DeclaredDataSize() - wav_->DataBytesRead());
+    if (wav_ && wav_->DataSizeKnown())
+        bytes = std::min(bytes, wav_->DeclaredDataSize() - (wav_->DataBytesRead() - HeadLeft()));
     size_t none = 0;
     return ReadFileAt(file_, start, nullptr, 0, none);  // false where the system reads files only in order
 }
@@ -173,6 +204,16 @@ bool PcmInput::ReadFailed() const { return (source_ && source_->Failed()) || rea
 
 std::string PcmInput::EndWarning() const {
     if (decoder_) return decoder_->StopReason();
+    const uint64_t frameBytes = 2 * static_cast<uint64_t>(std::max(1, description_.analysed.channels));
+    if (!wav_ && rawBytes_ % frameBytes != 0) {
+        // Headerless bytes that are no whole number of frames were likely
+        // given the wrong --channels (or are not 16-bit samples at all).
+        const uint64_t left = rawBytes_ % frameBytes;
+        return "the raw input's " + std::to_string(rawBytes_) + " bytes are not a whole number of " +
+               std::to_string(frameBytes) + "-byte frames (16-bit, " + ChannelWords(description_.analysed.channels) +
+               "); check --channels; the last " + std::to_string(left) + (left == 1 ? " byte was" : " bytes were") +
+               " not analysed";
+    }
     if (!wav_ || !wav_->DataEndedEarly()) return std::string();
     return "the data chunk announces " + std::to_string(wav_->DeclaredDataSize()) + " bytes but the input ended after " +
            std::to_string(wav_->DataBytesRead()) + "; analysed what was there";

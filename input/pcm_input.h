@@ -73,6 +73,7 @@ public:
 
 private:
     bool DataStart(uint64_t& start) const;
+    uint64_t HeadLeft() const { return head_.size() - headRead_; }
     bool OpenDecoded(const std::string& name, const PcmInputOptions& options, std::string consumed,
                      std::string& error);
 
@@ -82,6 +83,9 @@ private:
     std::unique_ptr<RecordingByteSource> recorder_;
     std::unique_ptr<WavReader> wav_;
     std::unique_ptr<AudioDecoder> decoder_;
+    std::string head_;  // the first data bytes of a WAV file, read to look at them
+    size_t headRead_ = 0;
+    uint64_t rawBytes_ = 0;  // of headerless input, read so far
     InputDescription description_;
     uint64_t expectedBytes_ = 0;
     bool holdsNoAudio_ = false;

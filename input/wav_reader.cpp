@@ -1,6 +1,7 @@
 #include "input/wav_reader.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -12,6 +13,15 @@ uint32_t Le32(const unsigned char* p) {
 uint64_t Le64(const unsigned char* p) {
     return static_cast<uint64_t>(Le32(p)) | (static_cast<uint64_t>(Le32(p + 4)) << 32);
 }
+uint16_t Be16(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint32_t Be32(const unsigned char* p) { return (static_cast<uint32_t>(Be16(p)) << 16) | Be16(p + 2); }
+
+// A RIFX file writes every number of its header big-endian.
+uint16_t Get16(const unsigned char* p, bool bigEndian) { return bigEndian ? Be16(p) : Le16(p); }
+uint32_t Get32(const unsigned char* p, bool bigEndian) { return bigEndian ? Be32(p) : Le32(p); }
+
+// Bytes of one input frame of integer PCM, from its container width.
+uint32_t PcmFrameBytes(const WavFormat& f) { return static_cast<uint32_t>(f.channels) * ((f.bitsPerSample + 7u) / 8u); }
 bool IsId(const unsigned char* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 // Bytes 4..15 of every standard subformat GUID: {XXXXXXXX-0000-0010-8000-00AA00389B71}.
@@ -37,6 +47,7 @@ const char* DescribeWavStatus(WavStatus status) {
         case WavStatus::kOpenDataBeforeFormat:
             return "a WAV file whose data chunk, of unset size (0xFFFFFFFF), comes before the format chunk, "
                    "so the format cannot be found";
+        case WavStatus::kInconsistentFormat: return "a WAV file whose format chunk contradicts itself";
         case WavStatus::kReadError: return "a file that could not be read";
     }
     return "an unreadable file";
@@ -71,26 +82,48 @@ WavStatus WavReader::ReadFormatChunk(uint64_t size) {
     size_t take = size < kExtensibleFormatBytes ? static_cast<size_t>(size) : kExtensibleFormatBytes;
     if (!ReadExact(fmt, take)) return WavStatus::kTruncatedHeader;
     WavFormat f;
-    f.formatTag = Le16(fmt);
+    f.formatTag = Get16(fmt, bigEndian_);
     f.encoding = f.formatTag;
-    f.channels = Le16(fmt + 2);
-    f.sampleRate = Le32(fmt + 4);
-    f.blockAlign = Le16(fmt + 12);
-    f.bitsPerSample = Le16(fmt + 14);
+    f.channels = Get16(fmt + 2, bigEndian_);
+    f.sampleRate = Get32(fmt + 4, bigEndian_);
+    f.blockAlign = Get16(fmt + 12, bigEndian_);
+    f.bitsPerSample = Get16(fmt + 14, bigEndian_);
     f.validBits = f.bitsPerSample;
     if (f.formatTag == kWaveFormatExtensible) {
         // cbSize (at 16) must cover validBits, channelMask and the subformat GUID.
-        if (take < kExtensibleFormatBytes || Le16(fmt + 16) < 22) return WavStatus::kBadFormatChunk;
-        f.validBits = Le16(fmt + 18);
-        uint32_t subTag = Le32(fmt + 24);
+        if (take < kExtensibleFormatBytes || Get16(fmt + 16, bigEndian_) < 22) return WavStatus::kBadFormatChunk;
+        f.validBits = Get16(fmt + 18, bigEndian_);
+        uint32_t subTag = Get32(fmt + 24, bigEndian_);
         bool standard = subTag <= 0xFFFF && std::memcmp(fmt + 28, kSubformatTail, sizeof kSubformatTail) == 0;
         f.encoding = standard ? static_cast<uint16_t>(subTag) : 0;
     }
     if (f.channels == 0 || f.sampleRate == 0 || f.blockAlign == 0) return WavStatus::kBadFormatChunk;
+    if (f.encoding == kWaveFormatPcm && !CheckPcmLayout(f)) return WavStatus::kInconsistentFormat;
     if (!Skip(size - take + (size & 1))) return WavStatus::kTruncatedHeader;
     format_ = f;
     haveFormat_ = true;
     return WavStatus::kOk;
+}
+
+// Integer PCM has one layout per width: a frame of every channel's sample in
+// whole bytes. A header that says otherwise cannot be read as it says.
+bool WavReader::CheckPcmLayout(const WavFormat& f) {
+    const std::string stated = std::to_string(f.bitsPerSample) + "-bit PCM, " + std::to_string(f.channels) +
+                               (f.channels == 1 ? " channel" : " channels");
+    if (f.bitsPerSample == 0 || f.bitsPerSample > 64) {
+        problem_ = "a PCM format tag with " + std::to_string(f.bitsPerSample) + " bits per sample";
+        return false;
+    }
+    if (f.validBits == 0 || f.validBits > f.bitsPerSample) {
+        problem_ = stated + " with " + std::to_string(f.validBits) + " valid bits per sample";
+        return false;
+    }
+    if (f.blockAlign != PcmFrameBytes(f)) {
+        problem_ = stated + " takes " + std::to_string(PcmFrameBytes(f)) + " bytes per frame, but its header says " +
+                   std::to_string(f.blockAlign);
+        return false;
+    }
+    return true;
 }
 
 WavStatus WavReader::ReadDs64Chunk(uint64_t size) {
@@ -130,7 +163,8 @@ WavStatus WavReader::ReadHeader() {
     size_t got = source_.Read(riff, sizeof riff);
     position_ += got;
     if (source_.Failed()) return WavStatus::kReadError;
-    bool riffId = got >= 4 && IsId(riff, "RIFF");
+    bigEndian_ = got >= 4 && IsId(riff, "RIFX");
+    bool riffId = got >= 4 && (IsId(riff, "RIFF") || bigEndian_);
     rf64_ = got >= 4 && (IsId(riff, "RF64") || IsId(riff, "BW64"));
     if (!riffId && !rf64_) return WavStatus::kNotWav;
     if (got < sizeof riff) return WavStatus::kTruncatedHeader;
@@ -150,7 +184,7 @@ WavStatus WavReader::ReadHeader() {
             return firstChunk ? WavStatus::kTruncatedHeader : WavStatus::kNoDataChunk;
         }
         if (got < sizeof header) return WavStatus::kTruncatedHeader;
-        uint32_t size32 = Le32(header + 4);
+        uint32_t size32 = Get32(header + 4, bigEndian_);
         uint64_t size = size32;
         if (rf64_ && firstChunk && !IsId(header, "ds64")) return WavStatus::kBadDs64;
         firstChunk = false;
@@ -190,6 +224,39 @@ WavStatus WavReader::ReadHeader() {
 }
 
 size_t WavReader::ReadData(void* buffer, size_t n) {
+    if (!bigEndian_ || format_.bitsPerSample != 16) return ReadStoredData(buffer, n);
+    return ReadSwapped(static_cast<unsigned char*>(buffer), n);
+}
+
+// Big-endian 16-bit samples, swapped whole; the second byte of a sample split
+// between two calls waits for the next. A sample cut off at the end of the
+// input is not handed out.
+size_t WavReader::ReadSwapped(unsigned char* out, size_t n) {
+    size_t done = 0;
+    if (haveCarry_ && n > 0) {
+        out[done++] = carry_;
+        haveCarry_ = false;
+    }
+    while (done < n) {
+        const size_t want = (n - done) & ~static_cast<size_t>(1);
+        if (want == 0) {
+            unsigned char sample[2];
+            if (ReadStoredData(sample, 2) < 2) break;
+            out[done++] = sample[1];
+            carry_ = sample[0];
+            haveCarry_ = true;
+            break;
+        }
+        const size_t got = ReadStoredData(out + done, want);
+        const size_t whole = got & ~static_cast<size_t>(1);
+        for (size_t i = 0; i < whole; i += 2) std::swap(out[done + i], out[done + i + 1]);
+        done += whole;
+        if (got < want) break;
+    }
+    return done;
+}
+
+size_t WavReader::ReadStoredData(void* buffer, size_t n) {
     if (!openEnded_) {
         uint64_t left = dataSize_ - dataRead_;
         if (n > left) n = static_cast<size_t>(left);

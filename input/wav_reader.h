@@ -1,6 +1,9 @@
-// Streaming reader of RIFF/WAVE and RF64 files: parses the header up to the
-// data, then hands out the data chunk in pieces of any size, holding no more
-// than a few bytes of its own however long the file is.
+// Streaming reader of RIFF/WAVE, RF64 and big-endian RIFX files: parses the
+// header up to the data, then hands out the data chunk in pieces of any size,
+// holding no more than a few bytes of its own however long the file is.
+// RIFX's 16-bit samples are handed out swapped, little-endian like the rest.
+// Integer PCM whose header contradicts itself (a frame size that is not its
+// channels' samples in whole bytes) is refused rather than read as noise.
 //
 // Chunks may stand in any order; unknown chunks and the pad bytes of odd-sized
 // chunks are skipped. A format chunk after the data needs a seekable source.
@@ -40,6 +43,7 @@ enum class WavStatus {
     kNoDataChunk,         // the chunks end without a data chunk
     kFormatAfterData,     // format chunk after the data on a source that cannot seek back
     kOpenDataBeforeFormat,  // a data chunk of unset size (0xFFFFFFFF) before any format chunk
+    kInconsistentFormat,  // integer PCM whose bits and block alignment disagree; see FormatProblem()
     kReadError,           // the source failed
 };
 
@@ -55,6 +59,11 @@ public:
 
     const WavFormat& Format() const { return format_; }
     bool IsRf64() const { return rf64_; }
+    // RIFX: the header's numbers and the samples are big-endian.
+    bool IsBigEndian() const { return bigEndian_; }
+    // After kInconsistentFormat: what disagrees, e.g. "16-bit PCM, 2 channels
+    // takes 4 bytes per frame, but its header says 6".
+    const std::string& FormatProblem() const { return problem_; }
     // Data bytes the header announces; unknown when the data reads to the end.
     bool DataSizeKnown() const { return !openEnded_; }
     uint64_t DeclaredDataSize() const { return dataSize_; }
@@ -77,6 +86,9 @@ private:
     bool ReadExact(void* buffer, size_t n);
     bool Skip(uint64_t n);
     WavStatus ReadFormatChunk(uint64_t size);
+    bool CheckPcmLayout(const WavFormat& format);
+    size_t ReadStoredData(void* buffer, size_t n);
+    size_t ReadSwapped(unsigned char* out, size_t n);
     WavStatus ReadDs64Chunk(uint64_t size);
     void SetDataRange(uint64_t declaredSize);
 
@@ -85,6 +97,10 @@ private:
     WavFormat format_;
     bool haveFormat_ = false;
     bool rf64_ = false;
+    bool bigEndian_ = false;
+    bool haveCarry_ = false;  // RIFX: the second byte of a swapped sample, not yet handed out
+    unsigned char carry_ = 0;
+    std::string problem_;
     uint64_t ds64DataSize_ = 0;
     bool openEnded_ = false;
     uint64_t dataSize_ = 0;

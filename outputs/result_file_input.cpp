@@ -6,14 +6,7 @@
 
 #include "platform/platform.h"
 #include "results/result_file_reader.h"
-
-namespace {
-
-std::string Count(int64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
+#include "results/result_file_warnings.h"
 
 bool ReadResultInput(const std::string& path, std::vector<Segment>& store, std::vector<std::string>& warnings,
                      std::string& error, int* openErrno) {
@@ -57,20 +50,6 @@ bool ReadResultInput(const std::string& path, std::vector<Segment>& store, std::
         error = "cannot be a result file: it holds binary data (a result file is text)";
         return false;
     }
-    if (notes.countMissing) warnings.push_back("the first line holds no segment count; read as 0 segments");
-    if (notes.segmentsCapped) warnings.push_back("more segments announced than a store may hold; the rest are left out");
-    if (notes.segmentsMissing > 0)
-        warnings.push_back(Count(notes.segmentsMissing, "announced segment is", "announced segments are") +
-                           " missing; each reads as an empty segment from 0 to 0");
-    if (notes.recordsMissing > 0)
-        warnings.push_back(Count(notes.recordsMissing, "announced record is", "announced records are") +
-                           " missing (an empty line or the end of the file came first)");
-    if (notes.linesNotNumbers > 0)
-        warnings.push_back(Count(notes.linesNotNumbers, "start or stop line holds", "start or stop lines hold") +
-                           " no number; read as 0");
-    if (notes.shortRecords > 0)
-        warnings.push_back(Count(notes.shortRecords, "record line has", "record lines have") +
-                           " fewer than five fields; the missing ones read as 0");
-    if (notes.textAfterEnd) warnings.push_back("text after the last announced segment is ignored");
+    warnings = ResultFileWarnings(notes);
     return true;
 }

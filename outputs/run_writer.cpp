@@ -9,7 +9,7 @@
 #include "outputs/svg_timeline.h"
 #include "results/result_file_writer.h"
 #include "outputs/terminal_text.h"
-#include "platform/safe_file.h"
+#include "outputs/output_file.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void RunWriter::Send(const std::string& text) {
 bool RunWriter::WriteFile(const std::string& path, const std::string& text) {
     if (path == "-") std::fflush(out);
     std::string error;
-    if (WriteFileSafely(path, text, error)) {
+    if (WriteOutputFile(path, text, error)) {
         if (path != "-") written.files.push_back(path);
         return true;
     }
@@ -131,7 +131,7 @@ bool RunWriter::Emit(OutputKind kind, const std::string& path, const InputResult
     }
     // A table goes to its file in chunks as it is written.
     if (path == "-") std::fflush(out);
-    SafeFile file;
+    OutputFile file;
     bool ok = file.Open(path);
     if (ok) {
         FormOptions single = options.formOptions;

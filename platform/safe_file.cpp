@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/safe_file_parts.h"
 
@@ -28,16 +29,61 @@ Unfinished& TheUnfinished() {
 
 }  // namespace
 
-// A name no other writer picks: process, time and a counter.
+namespace {
+
+// This machine's name, as it stands in temporary names: a writer on another
+// machine sharing the folder has another.
+const std::string& HostName() {
+    static const std::string name = [] {
+        std::string host = MachineName();
+        if (host.empty()) host = "host";
+        // '+' ends the name in a temporary's; no host name holds it or a separator.
+        for (char& c : host)
+            if (c == '+' || c == '/' || c == '\\' || c == ':') c = '_';
+        return host;
+    }();
+    return name;
+}
+
+// ".NAME.HOST+" : the start of every temporary this host makes for NAME.
+std::string TemporaryPrefix(const std::string& target) {
+    return "." + target.substr(FolderOfPath(target).size()) + "." + HostName() + "+";
+}
+
+// The process id in a temporary's name after its prefix, or 0 when the rest
+// is not that of a temporary ("PID." then ".tmp" at the end).
+unsigned long long WriterOf(const std::string& rest) {
+    static const std::string kEnd = ".tmp";
+    if (rest.size() <= kEnd.size() || rest.compare(rest.size() - kEnd.size(), kEnd.size(), kEnd) != 0) return 0;
+    unsigned long long pid = 0;
+    size_t i = 0;
+    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && i < 19; ++i) pid = pid * 10 + (rest[i] - '0');
+    return i > 0 && i < rest.size() && rest[i] == '.' ? pid : 0;
+}
+
+}  // namespace
+
+// A name no other writer picks: host, process, time and a counter,
+// ".NAME.HOST+PID.STAMP-COUNTER-ATTEMPT.tmp".
 std::string TemporaryName(const std::string& target, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     unsigned long long stamp =
         static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[80];
-    std::snprintf(suffix, sizeof suffix, ".%llx-%llx-%x-%x.tmp", CurrentProcessId(), stamp & 0xffffffffULL,
+    char suffix[96];
+    std::snprintf(suffix, sizeof suffix, "%llu.%llx-%x-%x.tmp", CurrentProcessId(), stamp & 0xffffffffULL,
                   counter++, attempt);
+    return FolderOfPath(target) + TemporaryPrefix(target) + suffix;
+}
+
+void RemoveStaleTemporaries(const std::string& target) {
     const std::string folder = FolderOfPath(target);
-    return folder + "." + target.substr(folder.size()) + suffix;
+    const std::string prefix = TemporaryPrefix(target);
+    std::vector<std::string> stale;
+    for (const std::string& name : NamesStartingWith(folder, prefix)) {
+        const unsigned long long pid = WriterOf(name.substr(prefix.size()));
+        if (pid != 0 && pid != CurrentProcessId() && ProcessGone(pid)) stale.push_back(folder + name);
+    }
+    for (const std::string& path : stale) RemoveFileNow(path);
 }
 
 void TrackTemporary(const std::string& path) {

@@ -1,7 +1,9 @@
 // SafeFile's half on POSIX systems: a descriptor, fsync and rename.
 #include "platform/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,17 +23,41 @@ unsigned long long CurrentProcessId() { return static_cast<unsigned long long>(g
 
 void RemoveFileNow(const std::string& path) { unlink(path.c_str()); }
 
+std::string MachineName() {
+    char text[256] = {};
+    return gethostname(text, sizeof text - 1) == 0 ? std::string(text) : std::string();
+}
+
+bool ProcessGone(unsigned long long pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+std::vector<std::string> NamesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing) return names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+    }
+    closedir(listing);
+    return names;
+}
+
 namespace {
 
-// The file a symbolic link names (the link stays; that file is replaced).
-std::string FollowLink(const std::string& path) {
+// The file a symbolic link names (the link stays; that file is replaced). A
+// link to nothing is left alone, as cp does: its target would never be made.
+bool FollowLink(const std::string& path, std::string& resolved, std::string& error) {
+    resolved = path;
     struct stat link {};
-    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
     char* real = realpath(path.c_str(), nullptr);
-    if (!real) return path;
-    std::string resolved = real;
+    if (!real) {
+        error = errno == ENOENT ? "not writing through a dangling symbolic link" : std::strerror(errno);
+        return false;
+    }
+    resolved = real;
     std::free(real);
-    return resolved;
+    return true;
 }
 
 // The rename itself reaches the disk with the folder's entry.
@@ -58,7 +84,11 @@ void SafeFile::CloseHandle() {
 }
 
 bool SafeFile::OpenOnSystem(const std::string& path) {
-    const std::string resolved = FollowLink(path);
+    std::string resolved;
+    if (!FollowLink(path, resolved, error)) {
+        failed = true;
+        return false;
+    }
     struct stat info {};
     const bool exists = stat(resolved.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) {
@@ -72,6 +102,7 @@ bool SafeFile::OpenOnSystem(const std::string& path) {
         return false;
     }
     target = resolved;
+    RemoveStaleTemporaries(resolved);
     return CreateTemporary(resolved, exists ? &info : nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/safe_file_parts.h"
 
@@ -15,6 +16,33 @@ std::string FolderOfPath(const std::string& path) {
 unsigned long long CurrentProcessId() { return GetCurrentProcessId(); }
 
 void RemoveFileNow(const std::string& path) { DeleteFileA(path.c_str()); }
+
+std::string MachineName() {
+    char text[256] = {};
+    DWORD size = sizeof text;
+    return GetComputerNameA(text, &size) ? std::string(text) : std::string();
+}
+
+bool ProcessGone(unsigned long long pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+}
+
+std::vector<std::string> NamesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + prefix + "*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;  // a short name may match the pattern too
+        if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
 
 namespace {
 
@@ -51,6 +79,7 @@ bool SafeFile::OpenOnSystem(const std::string& path) {
         error = "Is a directory";
         return false;
     }
+    RemoveStaleTemporaries(path);
     return CreateTemporary(path, nullptr);
 }
 

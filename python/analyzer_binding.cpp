@@ -331,10 +331,18 @@ second is stored already, or the range is longer than MAX_SEGMENT_SECONDS.)")
             "load_result_file",
             [](PyAnalyzer& self, const py::object& path) {
                 const std::string name = PathArgument(path);
-                if (!self.Locked([&](LibraryAnalyzer& a) { return a.LoadResultFile(name); }))
+                std::vector<std::string> notes;
+                if (!self.Locked([&](LibraryAnalyzer& a) {
+                        const bool opened = a.LoadResultFile(name);
+                        notes = a.LoadNotes();
+                        return opened;
+                    }))
                     throw HarkwaveError(name + ": cannot open the result file", OpenErrno(name));
+                WarnEach(name, notes);
             },
-            py::arg("path"), "Replaces the store with a result file's segments.")
+            py::arg("path"),
+            "Replaces the store with a result file's segments; what reads otherwise than written\n"
+            "(a class not 1-3, a confidence outside 0-1, text after a number) is warned about.")
         .def(
             "save_result_file",
             [](PyAnalyzer& self, const py::object& path) {

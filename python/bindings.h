@@ -29,4 +29,8 @@ struct PySegment {
 // The store as Python Segments (the GIL held).
 pybind11::list StoreToPython(const std::vector<SegmentData>& store);
 
+// Each warning through Python's warnings (a UserWarning, "NAME: WARNING"),
+// the GIL held; raises when a filter turns warnings into errors.
+void WarnEach(const std::string& name, const std::vector<std::string>& warnings);
+
 #endif

@@ -26,8 +26,9 @@
 #include "input/pcm_input.h"
 #include "platform/platform.h"
 #include "results/result_file_writer.h"
-#include "platform/safe_file.h"
+#include "outputs/output_file.h"
 #include "host/stream_analysis.h"
+#include "host/thread_count.h"
 
 namespace py = pybind11;
 
@@ -78,9 +79,6 @@ struct FileOutcome {
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
 
-// As many threads as the command line uses by itself.
-constexpr unsigned kMaxAutoThreads = 16;
-
 std::vector<harkwave_call> CallsOf(const std::vector<ReportRow>& reported) {
     std::vector<harkwave_call> calls(reported.size());
     for (size_t i = 0; i < reported.size(); ++i) {
@@ -127,7 +125,7 @@ FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options,
         copied = std::max(copied, n);
     };
     StreamAnalysisOptions streamOptions;
-    streamOptions.threads = threads == 0 ? std::min(UsableCpuCount(), kMaxAutoThreads) : threads;
+    streamOptions.threads = AnalysingThreads(threads, UsableCpuCount());
     streamOptions.keepFeatures = true;
     streamOptions.secondsReady = [&](CAudioAnalyzer& a) {
         copyNewSeconds(a);
@@ -245,9 +243,21 @@ PyResultFile LoadResult(const py::object& pathObject) {
     result.calls = RecordArray(calls);
     result.segments = RecordArray(runs);
     result.store = StoreToPython(storeData);
+    WarnEach(result.name, warnings);
     result.warnings = std::move(warnings);
     return result;
 }
+
+}  // namespace
+
+void WarnEach(const std::string& name, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
+        const std::string text = name + ": " + warning;
+        if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
+    }
+}
+
+namespace {
 
 void SaveResult(const py::object& pathObject, const py::object& storeObject) {
     const std::string path = PathArgument(pathObject);
@@ -266,11 +276,12 @@ void SaveResult(const py::object& pathObject, const py::object& storeObject) {
         segments.push_back(std::move(segment));
     }
     py::gil_scoped_release release;
-    if (!ResultFileCanHold(segments)) throw HarkwaveError(path + ": the store cannot be written as a result file");
-    SafeFile file;
-    if (!(file.Open(path) && file.Write(FormatResultFile(segments)) && file.Commit())) {
-        throw HarkwaveError(path + ": cannot write the result file" +
-                            (file.Error().empty() ? std::string() : ": " + file.Error()));
+    std::string error;
+    switch (SaveResultFile(path, segments, error)) {
+        case ResultFileSave::kSaved: return;
+        case ResultFileSave::kNotStorable: throw HarkwaveError(path + ": the store cannot be written as a result file");
+        case ResultFileSave::kNotWritten:
+            throw HarkwaveError(path + ": cannot write the result file" + (error.empty() ? std::string() : ": " + error));
     }
 }
 
@@ -384,7 +395,9 @@ path: a file name ("-" for standard input). smooth: smooth the classes before
 they are stored (--smooth). raw: (sample_rate, channels) for headerless
 16-bit PCM. stream: which audio stream (from 0). convert: False refuses what
 the engine cannot take as stored. threads: analysing threads for this file
-(0: as many as the command line takes); the results are the same. Raises
+(0: one per CPU this process may use, at most 16, as the command line takes
+for one input; a larger count is capped to those CPUs); the results are the
+same. Raises
 harkwave.Error with the command line's message when the file cannot be
 analysed. Releases the GIL; signal handlers run between blocks, so Ctrl-C
 stops a long file.)");

@@ -80,6 +80,21 @@ bool LibraryAnalyzer::LoadResultFile(const std::string& path) {
     return true;
 }
 
+std::vector<std::string> LibraryAnalyzer::LoadNotes() const {
+    size_t length = 0;
+    CheckStatus(harkwave_analyzer_load_notes(analyzer_, nullptr, 0, &length));
+    std::string text(length + 1, '\0');
+    CheckStatus(harkwave_analyzer_load_notes(analyzer_, &text[0], text.size(), &length));
+    text.resize(length);
+    std::vector<std::string> notes;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        notes.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return notes;
+}
+
 int LibraryAnalyzer::SaveResultFile(const std::string& path) const {
     return harkwave_analyzer_save_result_file(analyzer_, path.c_str());
 }

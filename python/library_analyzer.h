@@ -52,6 +52,8 @@ public:
     std::vector<SegmentData> Store() const;
     // False when a file cannot be opened (the store is then empty).
     bool LoadResultFile(const std::string& path);
+    // What the last load met that reads otherwise than written, one line each.
+    std::vector<std::string> LoadNotes() const;
     // The status of harkwave_analyzer_save_result_file.
     int SaveResultFile(const std::string& path) const;
 

@@ -10,8 +10,9 @@ namespace {
 constexpr int64_t kMaxChannels = 64;
 
 PcmFormat CheckedTarget(int64_t sampleRate, int64_t channels) {
-    if (sampleRate <= 0 || sampleRate > INT32_MAX || channels < 1 || channels > kMaxChannels)
-        throw std::invalid_argument("unsupported format: the sample rate must be positive and the channels 1 to " +
+    if (!IsConvertibleRate(sampleRate) || channels < 1 || channels > kMaxChannels)
+        throw std::invalid_argument("unsupported format: the sample rate must be " + std::to_string(kLowestInputRate) +
+                                    " to " + std::to_string(kHighestInputRate) + " Hz and the channels 1 to " +
                                     std::to_string(kMaxChannels) + ", not " + std::to_string(sampleRate) + " Hz and " +
                                     std::to_string(channels));
     if (AnalysedAsItComes(sampleRate, channels))

@@ -1,5 +1,7 @@
 #include "results/result_file_reader.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -10,23 +12,66 @@ namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
 
+// The start of a field's text, for a note that quotes it.
+class FieldText {
+public:
+    void Reset() { size_ = 0; }
+    void Feed(std::string_view piece) {
+        for (char c : piece) {
+            if (size_ < kShown) text_[size_] = c;
+            if (size_ <= kShown) ++size_;
+        }
+    }
+    std::string Quoted() const {
+        const size_t shown = size_ < kShown ? size_ : kShown;
+        return "'" + std::string(text_, shown) + (size_ > kShown ? "...'" : "'");
+    }
+
+private:
+    static constexpr size_t kShown = 24;
+    char text_[kShown] = {};
+    size_t size_ = 0;  // up to kShown + 1: one more tells that there was more
+};
+
+std::string Shortest(double value) {
+    char text[32];
+    const auto done = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, done.ptr);
+}
+
+void AddNote(ResultFileNotes& notes, int64_t line, std::string what) {
+    if (notes.lineNotes.size() >= kMaxResultLineNotes) {
+        ++notes.moreLineNotes;
+        return;
+    }
+    notes.lineNotes.push_back(ResultLineNote{line, std::move(what)});
+}
+
+const char* const kFieldNames[5] = {"run start", "run end", "run length", "class", "confidence"};
+
 // A record line's five fields, piece by piece: commas separate, empty fields
 // are skipped, fields past the fifth are ignored.
 class RecordScanner {
 public:
     void Reset() {
         for (IntegerScanner& field : integers_) field.Reset();
+        for (FieldText& text : texts_) text.Reset();
         confidence_.Reset();
         field_ = 0;
         inField_ = false;
+        fields_ = 0;
+        extra_ = false;
     }
 
     void Feed(std::string_view piece) {
+        if (field_ == 5 && !extra_) extra_ = piece.find_first_not_of(',') != std::string_view::npos;
         while (!piece.empty() && field_ < 5) {
             const size_t comma = piece.find(',');
             const std::string_view part = piece.substr(0, comma);
             if (!part.empty()) {
+                if (!inField_) ++fields_;
                 inField_ = true;
+                texts_[field_].Feed(part);
                 if (field_ < 4) {
                     integers_[field_].Feed(part);
                 } else {
@@ -37,6 +82,7 @@ public:
             if (inField_) ++field_;
             inField_ = false;
             piece.remove_prefix(comma + 1);
+            if (field_ == 5) extra_ = piece.find_first_not_of(',') != std::string_view::npos;
         }
     }
 
@@ -50,18 +96,38 @@ public:
         return record;
     }
 
-    // Fields that held a number.
-    int NumberCount() const {
-        int count = confidence_.SawDigits() ? 1 : 0;
-        for (const IntegerScanner& field : integers_) count += field.SawDigits() ? 1 : 0;
-        return count;
+    // Fields the line holds, with a number or not (at most five).
+    int FieldCount() const { return fields_; }
+
+    // What of the fields reads otherwise than written.
+    void Check(int64_t line, ResultFileNotes& notes) const {
+        const SecondResult record = Value();
+        for (int f = 0; f < fields_; ++f) {
+            const bool digits = f < 4 ? integers_[f].SawDigits() : confidence_.SawDigits();
+            const bool textAfter = f < 4 ? integers_[f].TextAfter() : confidence_.TextAfter();
+            const std::string field = "field " + std::to_string(f + 1) + " (" + kFieldNames[f] + ") ";
+            const std::string value = f < 4 ? std::to_string(integers_[f].Value()) : Shortest(record.confidence);
+            if (!digits) {
+                AddNote(notes, line, field + texts_[f].Quoted() + " is not a number; read as 0");
+                continue;
+            }
+            if (textAfter) AddNote(notes, line, field + texts_[f].Quoted() + " has text after its number; read as " + value);
+            if (f == 3 && (record.classId < 1 || record.classId > 3))
+                AddNote(notes, line, field + "reads " + value + "; a class is 1, 2 or 3");
+            if (f == 4 && !(record.confidence >= 0.0 && record.confidence <= 1.0))
+                AddNote(notes, line, field + "reads " + value + "; a confidence is 0 to 1");
+        }
+        if (extra_) AddNote(notes, line, "more than five fields; the ones after the fifth are ignored");
     }
 
 private:
     IntegerScanner integers_[4];
     DecimalScanner confidence_;
+    FieldText texts_[5];
     int field_ = 0;
+    int fields_ = 0;
     bool inField_ = false;
+    bool extra_ = false;  // a field after the fifth
 };
 
 // Takes the text's lines in order and builds the store, knowing from the
@@ -76,8 +142,16 @@ public:
     bool WantsRecord() const { return expect_ == Expect::kRecord; }
 
     // A count, start or stop line.
-    void NumberLine(const IntegerScanner& number) {
+    void NumberLine(const IntegerScanner& number, const FieldText& text) {
+        ++line_;
         const int32_t value = number.Value();
+        if (number.SawDigits() && number.TextAfter() && expect_ != Expect::kNothing) {
+            static const char* const kWhat[] = {"the segment count", "the start second", "the stop second"};
+            const char* what = kWhat[expect_ == Expect::kCount ? 0 : expect_ == Expect::kStart ? 1 : 2];
+            AddNote(notes_, line_,
+                    std::string(what) + " " + text.Quoted() + " has text after its number; read as " +
+                        std::to_string(value));
+        }
         switch (expect_) {
             case Expect::kCount:
                 if (!number.SawDigits()) notes_.countMissing = true;
@@ -108,12 +182,14 @@ public:
 
     // A record line; an empty one ends the segment's records.
     void RecordLine(const RecordScanner* record) {
+        ++line_;
         if (record == nullptr) {
             notes_.recordsMissing += records_;
             EndSegment();
             return;
         }
-        if (record->NumberCount() < 5) ++notes_.shortRecords;
+        if (record->FieldCount() < 5) ++notes_.shortRecords;
+        record->Check(line_, notes_);
         segments_.back().results.push_back(record->Value());
         if (--records_ == 0) EndSegment();
     }
@@ -156,6 +232,7 @@ private:
     int32_t remaining_ = 0;  // segments still to read, this one included
     int32_t start_ = 0;
     int32_t records_ = 0;    // records still wanted by this segment
+    int64_t line_ = 0;       // lines read, from 1
 };
 
 // The line being read: its pieces go to the scanner that its purpose needs.
@@ -168,6 +245,7 @@ public:
             recordScanner_.Reset();
         } else {
             numberScanner_.Reset();
+            numberText_.Reset();
         }
     }
 
@@ -177,12 +255,13 @@ public:
             recordScanner_.Feed(piece);
         } else {
             numberScanner_.Feed(piece);
+            numberText_.Feed(piece);
         }
     }
 
     void End(SegmentBuilder& builder) const {
         if (!record_) {
-            builder.NumberLine(numberScanner_);
+            builder.NumberLine(numberScanner_, numberText_);
         } else {
             builder.RecordLine(bytes_ == 0 ? nullptr : &recordScanner_);
         }
@@ -192,6 +271,7 @@ private:
     bool record_ = false;
     uint64_t bytes_ = 0;
     IntegerScanner numberScanner_;
+    FieldText numberText_;
     RecordScanner recordScanner_;
 };
 
@@ -312,8 +392,8 @@ void ParseResultFile(std::string_view text, std::vector<Segment>& segments) {
         segments);
 }
 
-void ReadResultStream(std::FILE* file, std::vector<Segment>& segments) {
-    ReadResultText(
+ResultFileNotes ReadResultStream(std::FILE* file, std::vector<Segment>& segments) {
+    return ReadResultText(
         [file](char* buffer, size_t capacity) -> int64_t {
             const size_t n = std::fread(buffer, 1, capacity, file);
             if (n == 0 && std::ferror(file)) return -1;
@@ -328,11 +408,12 @@ struct FileCloser {
 };
 }  // namespace
 
-bool LoadResultFile(const char* path, std::vector<Segment>& segments) {
+bool LoadResultFile(const char* path, std::vector<Segment>& segments, ResultFileNotes* notes) {
     segments.clear();
     if (path == nullptr) return false;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
     if (!file) return false;
-    ReadResultStream(file.get(), segments);
+    ResultFileNotes met = ReadResultStream(file.get(), segments);
+    if (notes) *notes = std::move(met);
     return true;
 }

@@ -19,11 +19,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "harkwave/second_result.h"
 #include "harkwave/segment.h"
+
+// A line that reads otherwise than it is written: a number followed by other
+// text in its field, a field without a number, a class other than 1, 2 or 3,
+// a confidence outside 0 to 1. Lines count from 1.
+struct ResultLineNote {
+    int64_t line = 0;
+    std::string what;  // "field 4 (class) reads 5; a class is 1, 2 or 3"
+};
+
+// Line notes kept per reading; more are only counted.
+constexpr size_t kMaxResultLineNotes = 20;
 
 // What a reading met that a person may want to hear of. None of it changes
 // what the store holds.
@@ -37,6 +49,8 @@ struct ResultFileNotes {
     int64_t linesNotNumbers = 0;  // start or stop lines without a number
     int64_t shortRecords = 0;     // record lines with fewer than five numbers
     bool textAfterEnd = false;    // text other than blanks after the last segment
+    std::vector<ResultLineNote> lineNotes;  // the first kMaxResultLineNotes
+    int64_t moreLineNotes = 0;    // past those
 };
 
 // Up to `capacity` bytes into `buffer`; 0 at the end of the text, -1 on a
@@ -63,13 +77,14 @@ SecondResult ReadResultRecord(std::string_view line);
 void ParseResultFile(std::string_view text, std::vector<Segment>& segments);
 
 // Replaces segments with those that the rest of an open file describes.
-void ReadResultStream(std::FILE* file, std::vector<Segment>& segments);
+ResultFileNotes ReadResultStream(std::FILE* file, std::vector<Segment>& segments);
 
 // Empties segments, then fills it from the file at path (narrow string in the
 // system code page); a null path or a file that cannot be opened leaves it
 // empty. The file is open only during the call. Returns whether the file could
-// be opened. Throws nothing but std::bad_alloc.
-bool LoadResultFile(const char* path, std::vector<Segment>& segments);
+// be opened; `notes`, when given, gets what the reading met. Throws nothing
+// but std::bad_alloc.
+bool LoadResultFile(const char* path, std::vector<Segment>& segments, ResultFileNotes* notes = nullptr);
 
 // What a load did, as the analyzer tells it.
 enum class LoadOutcome { kLoaded, kCannotOpen, kOutOfMemory };

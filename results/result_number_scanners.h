@@ -4,7 +4,9 @@
 //
 // Both skip C white space (space, \t, \n, \v, \f, \r) and take an optional sign;
 // the number ends at the first byte that does not continue it, and every byte
-// after that is ignored. Text without a number reads as 0.
+// after that is ignored. Text without a number reads as 0. TextAfter() tells
+// whether a byte was ignored so (the number did not end where its text did),
+// for a reader that warns of it.
 #ifndef HARKWAVE_RESULTS_RESULT_NUMBER_SCANNERS_H
 #define HARKWAVE_RESULTS_RESULT_NUMBER_SCANNERS_H
 
@@ -18,6 +20,7 @@ public:
     void Feed(std::string_view piece);
     int32_t Value() const;
     bool SawDigits() const { return digits_; }
+    bool TextAfter() const { return state_ == State::kDone; }
 
 private:
     enum class State { kSpace, kSigned, kDigits, kDone };
@@ -37,6 +40,10 @@ public:
     void Feed(std::string_view piece);
     double Value() const;
     bool SawDigits() const { return anyDigit_; }
+    // An exponent mark or sign without digits is text after the number too.
+    bool TextAfter() const {
+        return state_ == State::kDone || state_ == State::kExponentMark || state_ == State::kExponentSign;
+    }
 
 private:
     // Enough significant digits to round any decimal to the nearest double:

@@ -398,6 +398,26 @@ HARKWAVE_API int HARKWAVE_CALL harkwave_analyzer_report_calls(harkwave_analyzer*
 HARKWAVE_API int HARKWAVE_CALL harkwave_analyzer_load_result_file(harkwave_analyzer* analyzer, const char* path);
 
 /*
+ * harkwave_analyzer_load_notes: what the last harkwave_analyzer_load_result_file
+ * of this analyzer met that reads otherwise than it is written, in the words
+ * of `harkwave report`'s warnings: one line per note, each ending in a line
+ * feed, e.g. "line 7: field 4 (class) reads 5; a class is 1, 2 or 3\n".
+ * Empty when the file read as written (or none was loaded). The load itself
+ * is not changed by them.
+ * text      - the caller's buffer of capacity bytes, or NULL (with capacity
+ *             0) to ask for the length alone; the notes are NUL-terminated.
+ * length    - receives the notes' length in bytes, without the NUL.
+ * Returns:
+ *   HARKWAVE_OK              the notes and their NUL were copied (or text is NULL)
+ *   HARKWAVE_ERROR_BUFFER    capacity <= *length; the first capacity - 1 bytes
+ *                            and a NUL were copied (when capacity > 0)
+ *   HARKWAVE_ERROR_ARGUMENT  a needed pointer is NULL
+ * Thread rule: one call on this analyzer at a time.
+ */
+HARKWAVE_API int HARKWAVE_CALL harkwave_analyzer_load_notes(const harkwave_analyzer* analyzer, char* text,
+                                                           size_t capacity, size_t* length);
+
+/*
  * harkwave_analyzer_save_result_file: writes the store as a result file that
  * harkwave_analyzer_load_result_file reads back as the same store. The file
  * is created or replaced through a temporary file in the same folder and a
@@ -409,8 +429,10 @@ HARKWAVE_API int HARKWAVE_CALL harkwave_analyzer_load_result_file(harkwave_analy
  *                                 (seconds beyond 32 bits, more records
  *                                 than seconds, a not-a-number confidence);
  *                                 no file is written
- *   HARKWAVE_ERROR_WRITE          the file cannot be written completely;
- *                                 a previous file at path is unchanged
+ *   HARKWAVE_ERROR_WRITE          the file cannot be written completely,
+ *                                 or path is an existing audio file (a
+ *                                 recording is never replaced); a previous
+ *                                 file at path is unchanged
  *   HARKWAVE_ERROR_ARGUMENT       a pointer is NULL
  *   HARKWAVE_ERROR_MEMORY         out of memory
  * Thread rule: one call on this analyzer at a time.

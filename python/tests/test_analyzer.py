@@ -5,12 +5,13 @@ import faulthandler
 import os
 import signal
 import threading
+from pathlib import Path
 
 import numpy as np
 import pytest
 
 import harkwave
-from conftest import SIGNALS, wav_samples
+from conftest import SIGNALS, wav_samples, write_wav
 
 S = harkwave.UNITS_PER_SECOND
 
@@ -102,7 +103,7 @@ def test_the_second_channel_changes_nothing(music):
 
 
 @pytest.mark.parametrize(
-    "rate, channels", [(0, 1), (2**40, 1), (44100, 0), (48000, 65), (-44100, 1)])
+    "rate, channels", [(0, 1), (2**40, 1), (44100, 0), (48000, 65), (-44100, 1), (1, 1), (999, 2), (768001, 1)])
 def test_formats_the_engine_does_not_take(rate, channels):
     with pytest.raises(ValueError, match="unsupported format"):
         harkwave.Analyzer(rate, channels)
@@ -206,3 +207,33 @@ def test_a_signal_stops_analyze_with_its_handlers_exception(tmp_path):
         writer.join()
         faulthandler.cancel_dump_traceback_later()
     assert stopped_reading
+
+
+@pytest.mark.skipif(not hasattr(os, "sched_setaffinity") or not Path("/proc/self/task").is_dir(),
+                    reason="needs the affinity and /proc")
+def test_a_thread_count_above_the_cpus_is_capped_to_them(tmp_path):
+    # On one CPU, threads=1000 analyses on the calling thread alone; a thread
+    # watching the process's threads meanwhile sees no more than before.
+    rate, samples = wav_samples(SIGNALS[0])
+    long_file = tmp_path / "long.wav"
+    write_wav(long_file, np.concatenate([samples] * 12), rate)
+    saved = os.sched_getaffinity(0)
+    seen = []
+    done = threading.Event()
+
+    def watch():
+        while not done.is_set():
+            seen.append(len(os.listdir("/proc/self/task")))
+
+    os.sched_setaffinity(0, {min(saved)})
+    try:
+        before = len(os.listdir("/proc/self/task"))
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        capped = harkwave.analyze(long_file, threads=1000)
+        done.set()
+        watcher.join()
+    finally:
+        os.sched_setaffinity(0, saved)
+    assert max(seen) <= before + 1  # the watcher itself
+    assert capped.seconds.tobytes() == harkwave.analyze(long_file).seconds.tobytes()

@@ -7,11 +7,13 @@ import os
 import pwd
 import subprocess
 import sys
+import warnings
 from pathlib import Path
 
 import pytest
 
 import harkwave
+from conftest import SIGNALS
 
 STUB = Path(harkwave.__file__).with_name("_harkwave.pyi")
 
@@ -205,3 +207,38 @@ assert str(pytest.raises(PermissionError, harkwave.analyze, {str(locked)!r}).val
     with pytest.raises(harkwave.Error) as raised:
         harkwave.analyze(text)
     assert not isinstance(raised.value, OSError)
+
+
+def test_a_damaged_result_file_is_warned_about_line_by_line(tmp_path):
+    damaged = tmp_path / "damaged.result"
+    damaged.write_text("1\n10\n12\n0,2,2,5,0.04\n0,2,2,1,9.92\n")
+    expected = ["line 4: field 4 (class) reads 5; a class is 1, 2 or 3",
+                "line 5: field 5 (confidence) reads 9.92; a confidence is 0 to 1"]
+    with pytest.warns(UserWarning) as caught:
+        loaded = harkwave.load_result_file(damaged)
+    assert loaded.warnings == expected
+    assert [str(w.message) for w in caught] == [str(damaged) + ": " + text for text in expected]
+    analyzer = harkwave.Analyzer(44100, 2)
+    with pytest.warns(UserWarning) as caught:
+        analyzer.load_result_file(damaged)
+    assert [str(w.message) for w in caught] == [str(damaged) + ": " + text for text in expected]
+    assert [s.start_second for s in analyzer.store()] == [10]  # read as the format says, all the same
+    clean = tmp_path / "clean.result"
+    clean.write_text("1\n10\n11\n0,1,1,1,0.5\n")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        analyzer.load_result_file(clean)
+        harkwave.load_result_file(clean)
+
+
+def test_saving_over_a_recording_is_refused_and_leaves_it_whole(tmp_path):
+    talk = tmp_path / "talk.wav"
+    talk.write_bytes(SIGNALS[0].read_bytes())
+    store = [harkwave.Segment(0, 1, [(1, 0, 1, 1, 0.5)])]
+    with pytest.raises(harkwave.Error, match="refusing to write over an existing audio file"):
+        harkwave.save_result_file(talk, store)
+    assert talk.read_bytes() == SIGNALS[0].read_bytes()
+    analyzer = harkwave.Analyzer(44100, 2)
+    with pytest.raises(harkwave.Error):
+        analyzer.save_result_file(talk)
+    assert talk.read_bytes() == SIGNALS[0].read_bytes()

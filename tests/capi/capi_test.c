@@ -386,6 +386,38 @@ static void test_errors(const char* dir, const char* temp) {
     char* written = read_whole_file(unstorable, &size);
     CHECK(written == NULL);
     free(written);
+    /* A damaged file loads as the format reads it, and the notes say what
+     * read otherwise than written, naming the line. */
+    char* damaged = join(temp, "damaged", ".txt");
+    FILE* f = fopen(damaged, "wb");
+    CHECK(f != NULL);
+    if (f) {
+        fputs("1\n10\n12\n0,2,2,5,0.04\n0,2,2,1,0x92\n", f);
+        fclose(f);
+    }
+    size_t length = 0;
+    CHECK_STATUS(harkwave_analyzer_load_result_file(a, damaged), HARKWAVE_OK);
+    CHECK_STATUS(harkwave_analyzer_segment_count(a, &n), HARKWAVE_OK);
+    CHECK(n == 1);
+    const char* expected_notes = "line 4: field 4 (class) reads 5; a class is 1, 2 or 3\n"
+                                 "line 5: field 5 (confidence) '0x92' has text after its number; read as 0\n";
+    CHECK_STATUS(harkwave_analyzer_load_notes(a, NULL, 0, &length), HARKWAVE_OK);
+    CHECK(length == strlen(expected_notes));
+    char notes[256];
+    CHECK_STATUS(harkwave_analyzer_load_notes(a, notes, sizeof notes, &length), HARKWAVE_OK);
+    CHECK(strcmp(notes, expected_notes) == 0);
+    char small[8];
+    CHECK_STATUS(harkwave_analyzer_load_notes(a, small, sizeof small, &length), HARKWAVE_ERROR_BUFFER);
+    CHECK(strcmp(small, "line 4:") == 0);
+    CHECK_STATUS(harkwave_analyzer_load_notes(NULL, notes, sizeof notes, &length), HARKWAVE_ERROR_ARGUMENT);
+    CHECK_STATUS(harkwave_analyzer_load_notes(a, notes, sizeof notes, NULL), HARKWAVE_ERROR_ARGUMENT);
+    /* A clean file has none. */
+    CHECK_STATUS(harkwave_analyzer_load_result_file(a, loaded), HARKWAVE_OK);
+    CHECK_STATUS(harkwave_analyzer_load_notes(a, notes, sizeof notes, &length), HARKWAVE_OK);
+    CHECK(length == 0 && notes[0] == '\0');
+    remove(damaged);
+    free(damaged);
+
     harkwave_analyzer_destroy(a);
     free(loaded);
     free(missing);

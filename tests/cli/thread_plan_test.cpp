@@ -23,7 +23,9 @@ TEST(ThreadPlan, SpreadsTheBudget) {
     const Case cases[] = {
         {"one input, 8 CPUs", 1, {8, 0}, 1, 0, 8, false},
         {"one input, 64 CPUs: at most 16", 1, {64, 0}, 1, 0, 16, false},
-        {"one input, --threads 40 is taken as asked", 1, {8, 40}, 1, 0, 40, false},
+        {"one input, --threads 40 on 8 CPUs: capped to them", 1, {8, 40}, 1, 0, 8, false},
+        {"one input, --threads 40 on 64 CPUs is taken as asked", 1, {64, 40}, 1, 0, 40, false},
+        {"many inputs, --threads 1000 on 8 CPUs: 8 workers", 100, {8, 1000}, 8, 0, 1, false},
         {"one input, one CPU", 1, {1, 0}, 1, 0, 1, false},
         {"one input, --threads 1 with a spare CPU reads ahead", 1, {4, 1}, 1, 0, 1, true},
         {"many inputs, first ones: one thread each", 100, {15, 0}, 15, 0, 1, false},
@@ -51,9 +53,11 @@ TEST(ThreadPlan, NeverNoThreadAndNeverMoreWorkersThanInputs) {
                 const unsigned workers = FileWorkerCount(inputs, budget);
                 EXPECT_GE(workers, 1u);
                 EXPECT_LE(workers, std::max<size_t>(inputs, 1));
+                EXPECT_LE(workers, cpus);
                 for (size_t index = 0; index < inputs; index += 1 + inputs / 10) {
                     const InputThreads got = ThreadsForInput(inputs, workers, index, budget);
                     EXPECT_GE(got.threads, 1u);
+                    EXPECT_LE(got.threads, cpus);
                     if (got.readAhead) {
                         EXPECT_EQ(got.threads, 1u);
                     }

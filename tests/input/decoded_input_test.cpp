@@ -559,4 +559,194 @@ TEST_F(DecodedInput, FifosNamedOnTheCommandLineAreReadAsStreams) {
     EXPECT_NE(r.err.find(one + ": MP3, 22050 Hz, mono, converted to 44100 Hz 16-bit"), std::string::npos) << r.err;
 }
 
+// A WAV file of 16-bit PCM samples at any rate and channel count.
+Bytes PcmWav(uint32_t rate, uint16_t channels, const Bytes& samples) {
+    return PlainWav(FormatBody(1, channels, rate, 16), samples);
+}
+
+Bytes Noise(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    return b;
+}
+
+// The samples of a conformance signal (its data chunk follows a 44-byte header).
+Bytes SignalSamples(const std::string& path) {
+    Bytes file = FileBytes(path);
+    return Bytes(file.begin() + 44, file.end());
+}
+
+TEST_F(DecodedInput, RatesNoAudioHasAreRefusedNamingTheRange) {
+    // Each of these once took a gigabyte or more to convert.
+    struct Case { uint32_t rate; uint16_t channels; size_t bytes; };
+    const Case refused[] = {{1, 1, 8000}, {999, 1, 8000}, {768001, 2, 8000}, {2030043136u, 6, 36}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.rate);
+        const std::string path = dir_ + "/" + std::to_string(c.rate) + ".wav";
+        WriteBytes(path, PcmWav(c.rate, c.channels, Noise(c.bytes)));
+        Opened r = OpenAndRead(path);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("claims " + std::to_string(c.rate) + " Hz"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find("1000 Hz to 768000 Hz"), std::string::npos) << r.error;
+    }
+    // The ends of the range convert as the ffmpeg program converts them.
+    for (const uint32_t rate : {1000u, 768000u}) {
+        SCOPED_TRACE(rate);
+        const std::string path = dir_ + "/" + std::to_string(rate) + ".wav";
+        WriteBytes(path, PcmWav(rate, 1, Noise(rate == 1000 ? 40000 : 400000)));
+        Opened r = OpenAndRead(path);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.pcm == FfmpegPcm(path, 48000, 1)) << r.pcm.size();
+    }
+}
+
+TEST_F(DecodedInput, ABigEndianRifxWavGivesItsOwnSamples) {
+    const Opened wav = OpenAndRead(kSpeech);
+    ASSERT_TRUE(wav.ok) << wav.error;
+    const std::string path = dir_ + "/speech-rifx.wav";
+    WriteBytes(path, RifxWav(1, 48000, 16, SignalSamples(kSpeech)));
+    Opened rifx = OpenAndRead(path);
+    ASSERT_TRUE(rifx.ok) << rifx.error;
+    EXPECT_EQ(rifx.description.container, "RIFX");
+    EXPECT_FALSE(rifx.description.converted);
+    EXPECT_TRUE(rifx.pcm == wav.pcm) << rifx.pcm.size() << " bytes against " << wav.pcm.size();
+    // The program gives the same seconds, on one thread and on several
+    // (which read ranges of a file themselves).
+    for (const char* threads : {"1", "4"}) {
+        const Ran little = Harkwave(dir_, std::string("analyze --csv --threads ") + threads + " " + Quote(kSpeech));
+        const Ran big = Harkwave(dir_, std::string("analyze --csv --threads ") + threads + " " + Quote(path));
+        EXPECT_EQ(big.status, 0) << big.err;
+        EXPECT_EQ(big.out, little.out) << threads << " threads";
+    }
+    // What would need converting would be read little-endian by the
+    // libraries: refused, never analysed as noise.
+    WriteBytes(dir_ + "/rifx-24.wav", RifxWav(2, 96000, 24, Noise(6000)));
+    Opened wide = OpenAndRead(dir_ + "/rifx-24.wav");
+    EXPECT_FALSE(wide.ok);
+    EXPECT_NE(wide.error.find("big-endian (RIFX)"), std::string::npos) << wide.error;
+}
+
+// An AIFF-C file of 16-bit samples stored little-endian ("sowt"), made by hand.
+Bytes SowtAifc(uint16_t channels, const Bytes& samples) {
+    const auto put16 = [](Bytes& b, uint32_t v) {
+        b.push_back(static_cast<unsigned char>(v >> 8));
+        b.push_back(static_cast<unsigned char>(v));
+    };
+    const auto put32 = [&](Bytes& b, uint32_t v) {
+        put16(b, v >> 16);
+        put16(b, v & 0xFFFF);
+    };
+    Bytes comm;
+    put16(comm, channels);
+    put32(comm, static_cast<uint32_t>(samples.size() / (2u * channels)));
+    put16(comm, 16);
+    const unsigned char rate48000[10] = {0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0};  // 80-bit extended
+    comm.insert(comm.end(), rate48000, rate48000 + 10);
+    PutId(comm, "sowt");
+    comm.push_back(0);  // an empty name, padded
+    comm.push_back(0);
+    Bytes body;
+    PutId(body, "AIFC");
+    PutId(body, "FVER");
+    put32(body, 4);
+    put32(body, 0xA2805140);
+    PutId(body, "COMM");
+    put32(body, static_cast<uint32_t>(comm.size()));
+    body.insert(body.end(), comm.begin(), comm.end());
+    PutId(body, "SSND");
+    put32(body, static_cast<uint32_t>(samples.size() + 8));
+    put32(body, 0);
+    put32(body, 0);
+    body.insert(body.end(), samples.begin(), samples.end());
+    Bytes file;
+    PutId(file, "FORM");
+    put32(file, static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST_F(DecodedInput, AnAifcFileOfLittleEndianSamplesGivesThemAsStored) {
+    const Opened wav = OpenAndRead(kSpeech);
+    const std::string path = dir_ + "/speech-sowt.aifc";
+    WriteBytes(path, SowtAifc(1, SignalSamples(kSpeech)));
+    Opened aifc = OpenAndRead(path);
+    ASSERT_TRUE(aifc.ok) << aifc.error;
+    EXPECT_EQ(aifc.description.container, "AIFF");
+    EXPECT_EQ(aifc.description.codec, "pcm_s16le");
+    EXPECT_FALSE(aifc.description.converted);
+    EXPECT_TRUE(aifc.pcm == wav.pcm) << aifc.pcm.size() << " bytes against " << wav.pcm.size();
+}
+
+TEST_F(DecodedInput, ACompressedStreamUnderAPcmTagIsDecodedNotReadAsSamples) {
+    struct Case { const char* name; const char* args; uint32_t rate; bool swapWords; const char* codec; };
+    // AC-3 in IEC 61937 bursts (a digital link's recording), and DTS words
+    // as a DTS music disc stores them.
+    const Case cases[] = {{"ac3", "-ar 48000 -c:a ac3 -f spdif", 48000, false, "ac3"},
+                          {"dts", "-c:a dca -strict -2 -f dts", 44100, true, "dts"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes stream = FileBytes(Make(kMusic, c.args, std::string(c.name) + ".stream"));
+        if (c.swapWords)
+            for (size_t i = 0; i + 1 < stream.size(); i += 2) std::swap(stream[i], stream[i + 1]);
+        const std::string path = dir_ + "/" + c.name + "-in.wav";
+        WriteBytes(path, PcmWav(c.rate, 2, stream));
+        Opened r = OpenAndRead(path);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.description.codec, c.codec);
+        EXPECT_TRUE(r.pcm == FfmpegPcm(path, static_cast<int>(c.rate), 2)) << r.pcm.size();
+        // Without conversion it is refused, naming what it holds.
+        PcmInputOptions strict;
+        strict.convert = false;
+        Opened refused = OpenAndRead(path, strict);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_NE(refused.error.find("holds"), std::string::npos) << refused.error;
+    }
+}
+
+TEST_F(DecodedInput, ACompressedFileShorterThanItsContainerSaysIsNamedWithBothDurations) {
+    // An MP3 cut in half: its header still says 5 s.
+    Bytes mp3 = FileBytes(Make(kMusic, "", "x.mp3"));
+    EXPECT_EQ(OpenAndRead(dir_ + "/x.mp3").endWarning, "");
+    mp3.resize(mp3.size() / 2);
+    WriteBytes(dir_ + "/half.mp3", mp3);
+    Opened half = OpenAndRead(dir_ + "/half.mp3");
+    ASSERT_TRUE(half.ok) << half.error;
+    EXPECT_NE(half.endWarning.find("the MP3 file announces 5.0"), std::string::npos) << half.endWarning;
+    EXPECT_NE(half.endWarning.find("but holds 2."), std::string::npos) << half.endWarning;
+    // A FLAC file whose stream header claims 2^36 - 1 samples.
+    Bytes flac = FileBytes(Make(kMusic, "", "x.flac"));
+    EXPECT_EQ(OpenAndRead(dir_ + "/x.flac").endWarning, "");
+    ASSERT_GT(flac.size(), 42u);
+    flac[8 + 13] |= 0x0F;  // the total sample count: the low 4 bits of this byte and the next four
+    for (size_t i = 8 + 14; i < 8 + 18; ++i) flac[i] = 0xFF;
+    WriteBytes(dir_ + "/long.flac", flac);
+    Opened claimed = OpenAndRead(dir_ + "/long.flac");
+    ASSERT_TRUE(claimed.ok) << claimed.error;
+    EXPECT_NE(claimed.endWarning.find("the FLAC file announces 1558"), std::string::npos) << claimed.endWarning;
+    EXPECT_NE(claimed.endWarning.find("but holds 5.00 s"), std::string::npos) << claimed.endWarning;
+}
+
+TEST_F(DecodedInput, RawInputThatIsNoWholeNumberOfFramesIsWarnedAbout) {
+    struct Case { size_t bytes; int channels; const char* warning; };
+    const Case cases[] = {
+        {4000, 2, ""},
+        {4001, 2, "the raw input's 4001 bytes are not a whole number of 4-byte frames (16-bit, stereo); check "
+                  "--channels; the last 1 byte was not analysed"},
+        {4002, 2, "the raw input's 4002 bytes are not a whole number of 4-byte frames (16-bit, stereo); check "
+                  "--channels; the last 2 bytes were not analysed"},
+        {4001, 1, "the raw input's 4001 bytes are not a whole number of 2-byte frames (16-bit, mono); check "
+                  "--channels; the last 1 byte was not analysed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
+        WriteBytes(dir_ + "/x.raw", Noise(c.bytes));
+        PcmInputOptions options;
+        options.raw = true;
+        options.rawFormat = PcmFormat{44100, c.channels};
+        Opened r = OpenAndRead(dir_ + "/x.raw", options);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.endWarning, c.warning);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #ifndef HARKWAVE_TESTS_INPUT_WAV_BUILDER_H
 #define HARKWAVE_TESTS_INPUT_WAV_BUILDER_H
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -85,6 +86,39 @@ inline Bytes Rf64Wav(const Bytes& fmt, const Bytes& data, uint64_t ds64DataSize)
     Bytes file = Riff("RF64", chunks);
     file[4] = file[5] = file[6] = file[7] = 0xFF;
     return file;
+}
+
+// A big-endian RIFX file of integer PCM: every header number big-endian,
+// and `samples` (little-endian, as the engine takes them) swapped per sample.
+inline Bytes RifxWav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& samples) {
+    const auto put16 = [](Bytes& b, uint32_t v) {
+        b.push_back(static_cast<unsigned char>(v >> 8));
+        b.push_back(static_cast<unsigned char>(v));
+    };
+    const auto put32 = [&](Bytes& b, uint32_t v) {
+        put16(b, v >> 16);
+        put16(b, v & 0xFFFF);
+    };
+    const uint16_t width = static_cast<uint16_t>((bits + 7) / 8);
+    Bytes data = samples;
+    for (size_t i = 0; i + width <= data.size(); i += width) std::reverse(data.begin() + i, data.begin() + i + width);
+    Bytes b;
+    PutId(b, "RIFX");
+    put32(b, static_cast<uint32_t>(4 + 8 + 16 + 8 + data.size() + data.size() % 2));
+    PutId(b, "WAVE");
+    PutId(b, "fmt ");
+    put32(b, 16);
+    put16(b, 1);
+    put16(b, channels);
+    put32(b, rate);
+    put32(b, rate * channels * width);
+    put16(b, static_cast<uint16_t>(channels * width));
+    put16(b, bits);
+    PutId(b, "data");
+    put32(b, static_cast<uint32_t>(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    if (data.size() % 2 != 0) b.push_back(0);
+    return b;
 }
 
 #endif

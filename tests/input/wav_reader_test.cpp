@@ -253,6 +253,65 @@ TEST(WavReader, DamagedFilesGiveAStatus) {
     }
 }
 
+TEST(WavReader, ABigEndianRifxFileGivesItsSamplesSwapped) {
+    // 1001 bytes: the last half sample is never handed out.
+    const Bytes file = RifxWav(2, 48000, 16, Ramp(1001));
+    const Bytes samples(kData.begin(), kData.begin() + 1000);
+    for (const bool seekable : {true, false}) {
+        for (const size_t piece : {size_t{1}, size_t{3}, size_t{4096}}) {
+            SCOPED_TRACE(std::to_string(piece) + (seekable ? " bytes at a time, file" : " bytes at a time, pipe"));
+            MemoryByteSource source(file.data(), file.size(), seekable);
+            WavReader reader(source);
+            ASSERT_EQ(reader.ReadHeader(), WavStatus::kOk);
+            EXPECT_TRUE(reader.IsBigEndian());
+            EXPECT_EQ(reader.Format().channels, 2);
+            EXPECT_EQ(reader.Format().sampleRate, 48000u);
+            EXPECT_EQ(reader.Format().blockAlign, 4);
+            EXPECT_EQ(ReadAll(reader, piece), samples);
+        }
+    }
+}
+
+TEST(WavReader, PcmWhoseHeaderContradictsItselfIsRefused) {
+    struct Case { const char* name; Bytes fmt; const char* problem; };
+    std::vector<Case> cases;
+    {
+        Bytes fmt = kFmt;
+        fmt[12] = 6;  // block alignment 6 for two 16-bit channels
+        cases.push_back({"block alignment", fmt, "16-bit PCM, 2 channels takes 4 bytes per frame, but its header says 6"});
+    }
+    {
+        Bytes fmt = kFmt;
+        fmt[14] = 0;  // no bits per sample
+        cases.push_back({"no bits", fmt, "a PCM format tag with 0 bits per sample"});
+    }
+    {
+        Bytes fmt = kFmt;
+        fmt[14] = 24;  // 24 bits in 2-byte samples
+        cases.push_back({"bits wider than the frame", fmt, "24-bit PCM, 2 channels takes 6 bytes per frame, but its header says 4"});
+    }
+    {
+        Bytes ext = ExtensibleBody(2, 44100, 16, 1);
+        ext[18] = 20;  // 20 valid bits in a 16-bit container
+        cases.push_back({"valid bits beyond the container", ext, "16-bit PCM, 2 channels with 20 valid bits per sample"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = PlainWav(c.fmt, kData);
+        MemoryByteSource source(file.data(), file.size());
+        WavReader reader(source);
+        EXPECT_EQ(reader.ReadHeader(), WavStatus::kInconsistentFormat);
+        EXPECT_EQ(reader.FormatProblem(), c.problem);
+    }
+    // Float has its own layouts, and 8-bit PCM one byte per sample: both stay readable.
+    for (const Bytes& fmt : {FormatBody(3, 2, 48000, 32), FormatBody(1, 2, 8000, 8), FormatBody(1, 1, 44100, 12)}) {
+        Bytes file = PlainWav(fmt, kData);
+        MemoryByteSource source(file.data(), file.size());
+        WavReader reader(source);
+        EXPECT_EQ(reader.ReadHeader(), WavStatus::kOk);
+    }
+}
+
 TEST(WavReader, HugeDs64SizesDoNotWrap) {
     // A ds64 data size near 2^64 before the fmt chunk: cannot be skipped, no wrap-around.
     Bytes chunks;

@@ -12,6 +12,7 @@
 
 #include "outputs/class_names.h"
 #include "outputs/feature_table.h"
+#include "outputs/output_file.h"
 #include "outputs/output_guard.h"
 #include "outputs/report_form.h"
 #include "host/report_collector.h"
@@ -360,6 +361,31 @@ TEST_F(GuardFolder, RefusesInputsAudioAndSharedPaths) {
             EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         }
     }
+}
+
+// Every host writes through this one path: a recording is never replaced.
+TEST_F(GuardFolder, TheWritePathOfEveryHostNeverReplacesAudio) {
+    std::string error;
+    EXPECT_FALSE(WriteOutputFile(At("talk.wav"), "1\n0\n1\n0,1,1,1,0.5\n", error));
+    EXPECT_EQ(error, kRefusedAudioReason);
+    std::vector<Segment> store(1, Segment(0, 1));
+    store[0].results.push_back(SecondResult{1, 0, 1, 1, 0.5});
+    error.clear();
+    EXPECT_EQ(SaveResultFile(At("talk.wav"), store, error), ResultFileSave::kNotWritten);
+    EXPECT_EQ(error, kRefusedAudioReason);
+    std::FILE* f = std::fopen(At("talk.wav").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char head[5] = {};
+    EXPECT_EQ(std::fread(head, 1, 4, f), 4u);
+    std::fclose(f);
+    EXPECT_STREQ(head, "RIFF");
+    // A result file is replaced, a new file made, an unstorable store refused.
+    EXPECT_EQ(SaveResultFile(At("old.result"), store, error), ResultFileSave::kSaved) << error;
+    EXPECT_EQ(SaveResultFile(At("new.result"), store, error), ResultFileSave::kSaved) << error;
+    made.push_back("new.result");
+    std::vector<Segment> distant(1, Segment(int64_t{1} << 33, (int64_t{1} << 33) + 1));
+    distant[0].results.push_back(SecondResult{1, 0, 1, 1, 0.5});
+    EXPECT_EQ(SaveResultFile(At("far.result"), distant, error), ResultFileSave::kNotStorable);
 }
 
 #ifndef _WIN32

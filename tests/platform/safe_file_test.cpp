@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -17,6 +18,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -254,6 +256,67 @@ TEST(SafeFile, ReplacesTheFileBehindASymbolicLinkAndKeepsTheLink) {
     ASSERT_TRUE(ReadFile(real, back));
     EXPECT_EQ(back, "through the link");
     EXPECT_EQ(folder.Names().size(), 2u);
+}
+
+TEST(SafeFile, ADanglingSymbolicLinkIsRefusedAndLeftAlone) {
+    Folder folder;
+    const std::string link = folder / "link.txt";
+    ASSERT_EQ(symlink("missing/target.txt", link.c_str()), 0);
+    std::string error;
+    EXPECT_FALSE(WriteFileSafely(link, "text", error));
+    EXPECT_EQ(error, "not writing through a dangling symbolic link");
+    struct stat info {};
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"link.txt"});
+}
+
+std::string ThisHost() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// A process id that was in use and is no more.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(SafeFile, TemporariesNameTheHostAndTheProcess) {
+    Folder folder;
+    SafeFile file;
+    ASSERT_TRUE(file.Open(folder / "out.txt")) << file.Error();
+    const std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string start = ".out.txt." + ThisHost() + "+" + std::to_string(getpid()) + ".";
+    EXPECT_EQ(names[0].compare(0, start.size(), start), 0) << names[0];
+    file.Abandon();
+}
+
+TEST(SafeFile, TheNextWriteRemovesOnlyTheTemporariesOfThisHostsEndedWriters) {
+    Folder folder;
+    const std::string host = ThisHost();
+    const std::string ended = ".out.txt." + host + "+" + std::to_string(EndedProcess()) + ".1f-0-0.tmp";
+    const std::vector<std::string> kept = {
+        ".out.txt." + host + "+" + std::to_string(getppid()) + ".2f-0-0.tmp",  // a writer still running
+        ".out.txt.other-" + host + "+" + std::to_string(EndedProcess()) + ".3f-0-0.tmp",  // another host's
+        ".other.txt." + host + "+" + std::to_string(EndedProcess()) + ".4f-0-0.tmp",  // another output's
+        ".out.txt." + host + "+notes.tmp",  // no process in it
+        ".out.txt." + host + "+12.kept",  // not a temporary
+    };
+    PutFile(folder / ended, Text(1 << 20, 'x'));
+    for (const std::string& name : kept) PutFile(folder / name, "keep");
+    std::string error;
+    ASSERT_TRUE(WriteFileSafely(folder / "out.txt", "new", error)) << error;
+    std::vector<std::string> names = folder.Names();
+    std::vector<std::string> expected = kept;
+    expected.push_back("out.txt");
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST(SafeFile, AReadOnlyFileIsRefusedWithItsReason) {

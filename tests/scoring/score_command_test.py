@@ -10,6 +10,7 @@ import csv
 import io
 import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -91,6 +92,17 @@ def main():
     write(f"{work}/sample.csv", "0,8.5,speech\n8.5,12,silence\n12,26,music\n")
     audio = run(harkwave, "--json", "-q", "--reference", f"{work}/sample.csv", sample)
     check(audio.returncode == 0 and json.loads(audio.stdout)["set"]["reportedSeconds"] == 26, f"audio: {audio.stderr}")
+
+    # Input that is converted says so on standard error, unless -q.
+    if shutil.which("sox"):
+        converted = f"{work}/sample-22050.wav"
+        subprocess.run(["sox", "-V1", sample, "-r", "22050", converted], check=True)
+        for command in (["analyze"], ["score", "--reference", f"{work}/sample.csv"]):
+            loud = subprocess.run([harkwave, *command, converted], capture_output=True, text=True)
+            quiet = subprocess.run([harkwave, *command, "-q", converted], capture_output=True, text=True)
+            check("converted to 44100 Hz" in loud.stderr, f"{command[0]} says it converts: {loud.stderr}")
+            check(quiet.returncode == 0 and "converted" not in quiet.stderr and quiet.stdout == loud.stdout,
+                  f"{command[0]} -q says nothing of it: {quiet.stderr}")
 
     # Problems with references: exit status 2 and the reason, nothing analysed.
     refused = [
