@@ -439,7 +439,7 @@ private:
             if (stopping_) return;
             const uint64_t i = next_++;
             if (i >= ranges_.size()) return;
-            Range& range = ranges_[i];
+            Range& range = ranges_[static_cast<size_t>(i)];
             try {
                 if (buffer.empty()) buffer.resize((pieceBytes_ + 1) / 2);
                 analyzer.ResetAnalysis();

@@ -52,7 +52,7 @@ uint64_t Analyze(const std::vector<unsigned char>& pcm, const PcmFormat& format,
     if (ranges) {
         options.rangeBytes = pcm.size();
         options.readAt = [&pcm](uint64_t offset, void* buffer, size_t n) {
-            const size_t take = offset >= pcm.size() ? 0 : std::min<size_t>(n, pcm.size() - offset);
+            const size_t take = offset >= pcm.size() ? 0 : std::min(n, pcm.size() - static_cast<size_t>(offset));
             std::copy_n(pcm.begin() + static_cast<std::ptrdiff_t>(offset), take, static_cast<unsigned char*>(buffer));
             return take;
         };
