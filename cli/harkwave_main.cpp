@@ -636,7 +636,9 @@ bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, 
     if (!line.logPath.empty()) planned.push_back(PlannedOutput{line.logPath, "--log"});
     std::vector<std::string> paths;
     for (const RunInput& input : inputs) {
-        paths.push_back(input.path);
+        // A file of a folder that holds no audio is skipped, never read: no
+        // input to keep (a previous run's result file beside the audio).
+        if (!input.inFolder || IsExistingAudioFile(input.path)) paths.push_back(input.path);
         if (line.outputDir.empty()) continue;
         for (OutputKind kind : line.outputKinds)
             planned.push_back(

@@ -1,5 +1,7 @@
 #include "gstreamer/analysis_conversion.h"
 
+#include <algorithm>
+
 #include "host/analysed_format.h"
 
 namespace {
@@ -38,6 +40,7 @@ bool AnalysisConversion::SetUpFor(const GstAudioInfo& input) const {
 bool AnalysisConversion::Setup(const GstAudioInfo& input) {
     Free();
     setUp = false;
+    framesIn = framesOut = 0;
     inputInfo = input;
     const int inRate = GST_AUDIO_INFO_RATE(&input);
     const int inChannels = GST_AUDIO_INFO_CHANNELS(&input);
@@ -85,25 +88,42 @@ bool AnalysisConversion::Convert(GstBuffer* buffer, std::vector<int16_t>& out) {
         out.clear();
         return false;
     }
+    framesIn += inFrames;
+    framesOut += outFrames;
     return true;
 }
 
 bool AnalysisConversion::Drain(std::vector<int16_t>& out) {
     out.clear();
     if (converter == nullptr) return true;
+    const uint64_t whole = gst_util_uint64_scale_round(framesIn, static_cast<guint64>(rate),
+                                                       static_cast<guint64>(GST_AUDIO_INFO_RATE(&inputInfo)));
     const gsize held = gst_audio_converter_get_max_latency(converter);
-    if (held == 0) return true;
-    const gsize outFrames = gst_audio_converter_get_out_frames(converter, held);
-    out.resize(outFrames * static_cast<gsize>(channels));
-    gpointer outPlanes[1] = {out.data()};
-    // No input planes: the converter takes `held` frames of silence.
-    if (!gst_audio_converter_samples(converter, GST_AUDIO_CONVERTER_FLAG_NONE, nullptr, held, outPlanes, outFrames)) {
-        out.clear();
-        return false;
+    // Silence behind the held samples until they are all out: the latency
+    // once, and as often again as the filter's rounding leaves frames inside
+    // (a few rounds at most).
+    for (int round = 0; round < 4 && framesOut < whole && held > 0; ++round) {
+        const gsize outFrames = gst_audio_converter_get_out_frames(converter, held);
+        const size_t start = out.size();
+        out.resize(start + outFrames * static_cast<gsize>(channels));
+        gpointer outPlanes[1] = {out.data() + start};
+        // No input planes: the converter takes `held` frames of silence.
+        if (!gst_audio_converter_samples(converter, GST_AUDIO_CONVERTER_FLAG_NONE, nullptr, held, outPlanes,
+                                         outFrames)) {
+            out.clear();
+            return false;
+        }
+        framesOut += outFrames;
     }
+    // What comes after the whole input's frames is the silence's own.
+    const uint64_t surplus = framesOut > whole ? framesOut - whole : 0;
+    const size_t keep = out.size() - std::min<size_t>(out.size(), surplus * static_cast<size_t>(channels));
+    out.resize(keep);
+    framesOut = framesIn = 0;
     return true;
 }
 
 void AnalysisConversion::Reset() {
     if (converter != nullptr) gst_audio_converter_reset(converter);
+    framesIn = framesOut = 0;
 }

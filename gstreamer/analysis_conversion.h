@@ -32,8 +32,10 @@ public:
     // engine's format). False when the buffer could not be read or converted.
     bool Convert(GstBuffer* buffer, std::vector<int16_t>& out);
     // The samples the resampler still holds, pushed out with silence behind
-    // them as the standard resampling element does at the end of a stream;
-    // `out` stays empty when nothing is held.
+    // them at the end of a stream, up to exactly the frames the whole input
+    // converts to (its frames times the rate ratio, rounded), so that the
+    // last second is analysed as the command line analyses it; `out` stays
+    // empty when nothing is held.
     bool Drain(std::vector<int16_t>& out);
     // Forgets the samples the resampler holds: the next buffer starts afresh.
     void Reset();
@@ -46,6 +48,8 @@ private:
     GstAudioInfo inputInfo{};
     int32_t rate = 0;
     int32_t channels = 0;
+    uint64_t framesIn = 0;   // converted since Setup or Reset
+    uint64_t framesOut = 0;  // handed out for them
 };
 
 #endif

@@ -169,8 +169,9 @@ TEST_P(AnyRawFormat, IsAnalysedAsTheStandardConversionOfIt) {
 }
 
 // The resampler holds the newest samples back; at the end of the stream they
-// are pushed out as the standard resampling element does, so that a second
-// that ends in them is analysed all the same.
+// are pushed out, so that a second that ends in them is analysed all the
+// same: the seconds are those of the standard resampling element, and the
+// last one too, which that element loses (it ends a few frames short).
 TEST(ResampledStreamEnd, AnalysesWhatTheResamplerStillHolds) {
     InitGstreamerWithPlugin();
     // 8 s of 22050 Hz audio and a few samples more: the eighth second ends
@@ -186,8 +187,30 @@ TEST(ResampledStreamEnd, AnalysesWhatTheResamplerStillHolds) {
         ASSERT_TRUE(outside.errors.empty()) << FirstError(outside);
         ASSERT_EQ(own.reports.size(), 1u);
         ASSERT_EQ(outside.reports.size(), 1u);
-        EXPECT_EQ(own.reports[0].times, outside.reports[0].times);
-        EXPECT_EQ(own.reports[0].values, outside.reports[0].values);
+        const std::vector<int64_t>& times = own.reports[0].times;
+        const std::vector<int32_t>& values = own.reports[0].values;
+        ASSERT_EQ(times.size(), 8u);
+        const size_t common = std::min(times.size(), outside.reports[0].times.size());
+        ASSERT_GE(common, 7u);
+        EXPECT_TRUE(std::equal(times.begin(), times.begin() + common, outside.reports[0].times.begin()));
+        EXPECT_TRUE(std::equal(values.begin(), values.begin() + common, outside.reports[0].values.begin()));
+    }
+}
+
+// Resampled input gives as many seconds as the command line gives for the
+// same audio: the frames of the whole input, converted, to the last one.
+TEST(ResampledStreamEnd, GivesEveryWholeSecondOfTheInput) {
+    InitGstreamerWithPlugin();
+    struct Case { int rate; int seconds; };
+    for (const Case c : {Case{8000, 10}, Case{22050, 3}, Case{32000, 5}, Case{11025, 7}, Case{96000, 2}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz");
+        const std::string source = "audiotestsrc wave=sine freq=330 num-buffers=" + std::to_string(c.seconds) +
+                                   " samplesperbuffer=" + std::to_string(c.rate) +
+                                   " ! audio/x-raw,format=S16LE,rate=" + std::to_string(c.rate) + ",channels=1";
+        const BusLog own = RunPipeline(source + " ! harkwave ! fakesink");
+        ASSERT_TRUE(own.errors.empty()) << FirstError(own);
+        ASSERT_EQ(own.reports.size(), 1u);
+        EXPECT_EQ(own.reports[0].times.size(), static_cast<size_t>(c.seconds));
     }
 }
 

@@ -55,7 +55,7 @@ Outcome Reference(const PcmFormat& format, const std::vector<unsigned char>& str
     analyzer.Configure(InputFramesPerAnalysisFrame(format.sampleRate), format.channels);
     analyzer.KeepSecondFeatures(true);
     std::vector<int16_t> aligned((stream.size() + 1) / 2);
-    std::memcpy(aligned.data(), stream.data(), stream.size());
+    if (!stream.empty()) std::memcpy(aligned.data(), stream.data(), stream.size());
     analyzer.ProcessSamples(aligned.data(), static_cast<int64_t>(stream.size()));
     return {analyzer.SecondResults(), analyzer.SecondFeatureLog(), stream.size()};
 }

@@ -61,6 +61,11 @@ uint64_t Analyze(const std::vector<unsigned char>& pcm, const PcmFormat& format,
 }
 
 TEST(WorkerOutOfMemory, ReachesTheCallerAndTheNextStreamIsWhole) {
+#if HARKWAVE_CHECK_KERNELS
+    // The kernel check's own copy of a batch is allocated on the worker too,
+    // and the check ends the process when it cannot have it.
+    GTEST_SKIP() << "the kernel check ends the process when it has no memory for its plain form";
+#endif
     PcmFormat format;
     format.sampleRate = 44100;
     format.channels = 2;
