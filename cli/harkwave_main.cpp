@@ -696,6 +696,108 @@ IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const 
     return entry;
 }
 
+// The run's files: score's inputs split from their references, those listed
+// by --files-from, or the bundled sample when none is given. False, with the
+// exit status, when there are none to take.
+bool GatherInputFiles(CommandLine& line, std::vector<InputArgument>& pairs, int& exitStatus) {
+    if (line.command == Command::kScore) {
+        pairs = SplitReferencePairs(line.files);
+        line.files.clear();
+        for (const InputArgument& pair : pairs) line.files.push_back(pair.input);
+    }
+    if (!line.filesFrom.empty()) {
+        std::vector<std::string> listed;
+        std::string error;
+        if (!ReadPathList(line.filesFrom, line.nullSeparated, listed, error)) {
+            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+            exitStatus = kExitUsage;
+            return false;
+        }
+        if (listed.empty() && line.files.empty()) {
+            std::fprintf(stderr, "harkwave: --files-from %s names no inputs\n", TerminalSafe(line.filesFrom).c_str());
+            exitStatus = kExitFileFailed;
+            return false;
+        }
+        line.files.insert(line.files.end(), listed.begin(), listed.end());
+    } else if (line.files.empty()) {
+        std::string sample = BundledSample();
+        if (sample.empty()) {
+            std::fprintf(stderr, "harkwave: the bundled sample %s was not found; give a FILE\n", kSampleFileName);
+            exitStatus = kExitFileFailed;
+            return false;
+        }
+        line.files.push_back(sample);
+    }
+    return true;
+}
+
+// What the run writes, and where.
+RunOutputOptions OutputOptionsOf(const CommandLine& line, bool severalInputs) {
+    RunOutputOptions outputOptions;
+    outputOptions.form = line.output;
+    outputOptions.formOptions.names = line.classNames;
+    outputOptions.formOptions.severalInputs = severalInputs;
+    outputOptions.savePath = line.savePath;
+    outputOptions.labelsPath = line.labelsPath;
+    outputOptions.plotPath = line.plotPath;
+    outputOptions.htmlPath = line.htmlPath;
+    outputOptions.version = HARKWAVE_VERSION;
+    // A file written to standard output takes it, unless a report form was asked for too.
+    outputOptions.formOnStandardOutput =
+        line.outputGiven ||
+        (line.savePath != "-" && line.labelsPath != "-" && line.plotPath != "-" && line.htmlPath != "-");
+    return outputOptions;
+}
+
+// The lines on what the run did not analyse: files of no audio, subfolders
+// not entered, inputs done before.
+void SayWhatWasPassedOver(const InputList& list, size_t skipped, size_t doneBefore) {
+    if (skipped > 0 || list.otherEntries > 0) {
+        std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
+                     skipped + list.otherEntries, skipped + list.otherEntries == 1 ? "" : "s",
+                     list.otherEntries > 0 ? " or are not regular files" : "");
+    }
+    if (list.foldersNotEntered > 0) {
+        std::fprintf(stderr, "harkwave: %zu subfolder%s not searched; --recursive analyses %s too\n",
+                     list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
+                     list.foldersNotEntered == 1 ? "it" : "them");
+    }
+    if (doneBefore > 0) {
+        std::fprintf(stderr, "harkwave: passed over %zu input%s whose outputs are done (--skip-existing)\n", doneBefore,
+                     doneBefore == 1 ? "" : "s");
+    }
+}
+
+// Ends what the run wrote: the feature table, the scores or the report form,
+// the log, standard output. False when one of them could not be written.
+bool FinishOutputs(const CommandLine& line, RunOutputs& outputs, ScoreCommand& scoring) {
+    bool ok = true;
+    if (line.command == Command::kFeatures) {
+        WriteFeatureText(outputs.features, &FeatureTable::End);
+    } else if (line.command == Command::kScore) {
+        std::vector<std::string> notes;
+        const std::string text = scoring.Finish(notes);
+        for (const std::string& note : notes) std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(note).c_str());
+        std::fputs(text.c_str(), stdout);
+    } else if (!outputs.report.Finish()) {
+        ok = false;
+    }
+    if (!outputs.log.Error().empty()) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(outputs.log.Error()).c_str());
+        ok = false;
+    }
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
+                           : featureOutputError               ? featureOutputError
+                                                              : errno;
+        std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
+                     reason ? std::strerror(reason) : "");
+        ok = false;
+    }
+    return ok;
+}
+
 int Run(int argc, char** argv) {
     SetBinaryMode(stdout);
     CommandLine line;
@@ -714,30 +816,8 @@ int Run(int argc, char** argv) {
     }
     const bool score = line.command == Command::kScore;
     std::vector<InputArgument> pairs;
-    if (score) {
-        pairs = SplitReferencePairs(line.files);
-        line.files.clear();
-        for (const InputArgument& pair : pairs) line.files.push_back(pair.input);
-    }
-    if (!line.filesFrom.empty()) {
-        std::vector<std::string> listed;
-        if (!ReadPathList(line.filesFrom, line.nullSeparated, listed, error)) {
-            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-            return kExitUsage;
-        }
-        if (listed.empty() && line.files.empty()) {
-            std::fprintf(stderr, "harkwave: --files-from %s names no inputs\n", TerminalSafe(line.filesFrom).c_str());
-            return kExitFileFailed;
-        }
-        line.files.insert(line.files.end(), listed.begin(), listed.end());
-    } else if (line.files.empty()) {
-        std::string sample = BundledSample();
-        if (sample.empty()) {
-            std::fprintf(stderr, "harkwave: the bundled sample %s was not found; give a FILE\n", kSampleFileName);
-            return kExitFileFailed;
-        }
-        line.files.push_back(sample);
-    }
+    int exitStatus = kExitOk;
+    if (!GatherInputFiles(line, pairs, exitStatus)) return exitStatus;
     RunningInputs& running = TheRunningInputs();
     SetLastWords([](const char* why) { LogInterrupted(TheRunLog(), TheRunningInputs(), why); });
     InstallInterruptHandler();
@@ -773,19 +853,7 @@ int Run(int argc, char** argv) {
     // folder holds one audio file or more does not change the table's form.
     bool severalInputs = line.files.size() > 1;
     for (const RunInput& input : list.inputs) severalInputs = severalInputs || input.inFolder;
-    RunOutputOptions outputOptions;
-    outputOptions.form = line.output;
-    outputOptions.formOptions.names = line.classNames;
-    outputOptions.formOptions.severalInputs = severalInputs;
-    outputOptions.savePath = line.savePath;
-    outputOptions.labelsPath = line.labelsPath;
-    outputOptions.plotPath = line.plotPath;
-    outputOptions.htmlPath = line.htmlPath;
-    outputOptions.version = HARKWAVE_VERSION;
-    // A file written to standard output takes it, unless a report form was asked for too.
-    outputOptions.formOnStandardOutput =
-        line.outputGiven ||
-        (line.savePath != "-" && line.labelsPath != "-" && line.plotPath != "-" && line.htmlPath != "-");
+    const RunOutputOptions outputOptions = OutputOptionsOf(line, severalInputs);
     if (!CheckOutputs(line, list.inputs, outputOptions.formOnStandardOutput, error)) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
         return kExitUsage;
@@ -872,49 +940,14 @@ int Run(int argc, char** argv) {
             status = kExitFileFailed;
         }
     }
-    if (skipped > 0 || list.otherEntries > 0) {
-        std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
-                     skipped + list.otherEntries, skipped + list.otherEntries == 1 ? "" : "s",
-                     list.otherEntries > 0 ? " or are not regular files" : "");
-    }
-    if (list.foldersNotEntered > 0) {
-        std::fprintf(stderr, "harkwave: %zu subfolder%s not searched; --recursive analyses %s too\n",
-                     list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
-                     list.foldersNotEntered == 1 ? "it" : "them");
-    }
-    if (doneBefore > 0) {
-        std::fprintf(stderr, "harkwave: passed over %zu input%s whose outputs are done (--skip-existing)\n", doneBefore,
-                     doneBefore == 1 ? "" : "s");
-    }
+    SayWhatWasPassedOver(list, skipped, doneBefore);
     // Folders that gave nothing to analyse (empty, or no audio in them). A
     // shard of a run that has inputs may well get none of them.
     if (analysed == 0 && skipped == count && (line.shard.count == 1 || wholeCount == 0) && !Interrupted()) {
         std::fputs("harkwave: no audio file found\n", stderr);
         status = kExitFileFailed;
     }
-    if (line.command == Command::kFeatures) {
-        WriteFeatureText(outputs.features, &FeatureTable::End);
-    } else if (score) {
-        std::vector<std::string> notes;
-        const std::string text = scoring.Finish(notes);
-        for (const std::string& note : notes) std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(note).c_str());
-        std::fputs(text.c_str(), stdout);
-    } else if (!outputs.report.Finish()) {
-        status = kExitFileFailed;
-    }
-    if (!outputs.log.Error().empty()) {
-        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(outputs.log.Error()).c_str());
-        status = kExitFileFailed;
-    }
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
-                           : featureOutputError               ? featureOutputError
-                                                              : errno;
-        std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
-                     reason ? std::strerror(reason) : "");
-        status = kExitFileFailed;
-    }
+    if (!FinishOutputs(line, outputs, scoring)) status = kExitFileFailed;
     if (Interrupted()) {
         if (delivered < count)
             std::fprintf(stderr, "harkwave: interrupted; %zu input%s not analysed\n", count - delivered,
