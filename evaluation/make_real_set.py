@@ -12,11 +12,14 @@ per kind of content, beside the synthetic set of make_labelled_set.py:
   refuses converted to FLAC by sox);
 - drums: sonic-pi-samples' kicks, snares, drum hits, percussion, tabla and
   loops, and ambient sound: its ambi_ samples; most are under a second, so
-  the files of one content are joined into files of about 30 seconds.
+  the files of one content are joined into files of about 30 seconds;
+- game dialogue: hedgewars-data's voice packs (the characters' spoken lines
+  in several accents and five languages; not the vocoded or sung packs),
+  joined likewise.
 
 Each recording is labelled wholly as its kind; SOURCES.md in OUT lists every
 file, its package and the package's licences (from its copyright file).
-The packages are large (about 300 MB): as root the script installs what is
+The packages are large (about 450 MB): as root the script installs what is
 missing with apt-get; neither install-deps nor CI does.
 
     evaluation/make_real_set.py OUT    # then: evaluation/measure_classes.py OUT
@@ -29,7 +32,7 @@ import subprocess
 import sys
 
 PACKAGES = ("asterisk-core-sounds-en-wav", "pocketsphinx-testdata", "wesnoth-1.16-music", "drascula-music",
-            "hyperrogue-music", "asterisk-moh-opsound-wav", "sonic-pi-samples")
+            "hyperrogue-music", "asterisk-moh-opsound-wav", "sonic-pi-samples", "hedgewars-data")
 SONIC_PI = "/usr/share/sonic-pi/samples"
 DRUM_PREFIXES = ("bd_", "sn_", "drum_", "perc_", "tabla_", "loop_")
 JOINED_FORMAT = ["-r", "44100", "-c", "1", "-b", "16", "-e", "signed-integer"]
@@ -104,6 +107,9 @@ def main():
         "drums": [("sonic-pi-samples", [p for p in files_of("sonic-pi-samples", r"/samples/.*\.flac$")
                                         if os.path.basename(p).startswith(DRUM_PREFIXES)], 30)],
         "ambient": [("sonic-pi-samples", [p for p in files_of("sonic-pi-samples", r"/samples/ambi_.*\.flac$")], 30)],
+        # Spoken lines of the game's characters; the vocoded and the sung packs left out.
+        "game dialogue": [("hedgewars-data", files_of("hedgewars-data", r"/voices/(?!Robot/|Singer/)[^/]+/[^/]+\.ogg$"),
+                           30)],
     }
     sources = ["# Sources of the real labelled set", "",
                "Every recording is labelled wholly as the kind of its folder.", ""]
