@@ -248,15 +248,12 @@ void KeepNewFeatures(const CAudioAnalyzer& analyzer, std::vector<SecondFeatures>
 }
 
 // analyze or features on one input.
-void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
-                  InputOutcome& outcome) {
+// Opens one input as the engine's PCM, saying what it was converted from and
+// what was odd in its header. False when it cannot be analysed (skipped, when
+// a folder's file holds no audio; else failed).
+bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, PcmInput& input,
+                    InputOutcome& outcome, Messages& messages) {
     InputResult& result = outcome.result;
-    result.name = run.name;
-    result.path = run.path;
-    result.outputStem = run.outputStem;
-    result.fromAudio = true;
-    Messages messages(plan.live, outcome.messages);
-    PcmInput input;
     std::string error;
     PcmInputOptions inputOptions;
     inputOptions.raw = line.raw;
@@ -268,10 +265,10 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         outcome.problem = error;
         if (run.inFolder && input.HoldsNoAudio()) {
             outcome.skipped = true;
-            return;
+            return false;
         }
         Fail(outcome, messages, run.name, error);
-        return;
+        return false;
     }
     outcome.opened = true;
     if (input.Description().converted && !line.quiet)
@@ -282,6 +279,51 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         result.warnings.push_back(input.HeaderWarning());
     }
     result.source = input.Description();
+    return true;
+}
+
+// --stats: the speed, and the share of the engine in it.
+std::string SpeedLine(uint64_t bytes, const PcmFormat& format, double seconds, const StreamAnalysisOptions& options,
+                      double engineSeconds) {
+    double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%.2f s of audio in %.3f s, %.0fx real time, %u thread%s; %.3f s in the engine%s (%.0f%%)",
+                  audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
+                  options.threads > 1 ? "s" : options.readAhead ? " and one reading ahead" : "", engineSeconds, options.threads == 1 ? "" : " summed over them",
+                  seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
+    return text;
+}
+
+// The recorder's report: its store merged, one row per stored second. Seconds
+// the store could not take (out of memory) are missing from every output:
+// say which, and fail.
+void TakeReport(const RunInput& run, StretchRecorder& recorder, InputOutcome& outcome, Messages& messages) {
+    InputResult& result = outcome.result;
+    for (const SecondSpan& lost : recorder.TakeLost()) {
+        const std::string text = "seconds " + std::to_string(lost.startSecond) + " to " +
+                                 std::to_string(lost.stopSecond - 1) +
+                                 " could not be stored (out of memory) and are missing from the results";
+        messages.Say(run.name, text);
+        if (outcome.problem.empty()) outcome.problem = text;
+        outcome.lostSeconds = true;
+    }
+    std::vector<Segment> store = recorder.Store();
+    result.report = CollectReport(store);
+    result.store = std::move(store);
+    outcome.secondsReported = result.report.size();
+}
+
+void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
+                  InputOutcome& outcome) {
+    InputResult& result = outcome.result;
+    result.name = run.name;
+    result.path = run.path;
+    result.outputStem = run.outputStem;
+    result.fromAudio = true;
+    Messages messages(plan.live, outcome.messages);
+    PcmInput input;
+    if (!OpenAudioInput(line, run, plan, input, outcome, messages)) return;
     const PcmFormat format = input.Format();
     const bool features = line.command == Command::kFeatures;
 
@@ -366,16 +408,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();
     result.interrupted = cut;
-    if (line.stats) {
-        double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "%.2f s of audio in %.3f s, %.0fx real time, %u thread%s; %.3f s in the engine%s (%.0f%%)",
-                      audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
-                      options.threads > 1 ? "s" : options.readAhead ? " and one reading ahead" : "", engineSeconds, options.threads == 1 ? "" : " summed over them",
-                      seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
-        messages.Say(run.name, text);
-    }
+    if (line.stats) messages.Say(run.name, SpeedLine(bytes, format, seconds, options, engineSeconds));
     // A read that Ctrl-C cut short is the end of the input, not an error.
     if (input.ReadFailed() && !result.interrupted) {
         Fail(outcome, messages, run.name, "read error after " + std::to_string(bytes) + " bytes");
@@ -407,22 +440,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         result.embeddedAudio = embedder->Finish();
         if (result.embeddedAudio.empty()) result.embedNote = embedder->Error();
     }
-    // Seconds the store could not take (out of memory) are missing from
-    // every output: say which, and fail.
-    for (const SecondSpan& lost : recorder.TakeLost()) {
-        const std::string text = "seconds " + std::to_string(lost.startSecond) + " to " +
-                                 std::to_string(lost.stopSecond - 1) +
-                                 " could not be stored (out of memory) and are missing from the results";
-        messages.Say(run.name, text);
-        if (outcome.problem.empty()) outcome.problem = text;
-        outcome.lostSeconds = true;
-    }
-    // The recorder's report: its store merged, one call per stored second,
-    // each with the stored second behind it.
-    std::vector<Segment> store = recorder.Store();
-    result.report = CollectReport(store);
-    result.store = std::move(store);
-    outcome.secondsReported = result.report.size();
+    TakeReport(run, recorder, outcome, messages);
 }
 
 // The report of a result file's store, read with its warnings.
