@@ -486,6 +486,12 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Whether standard output gets the report's forms (features and score print
+// tables of their own).
+bool UsesReportForms(const CommandLine& line) {
+    return line.command == Command::kAnalyze || line.command == Command::kReport;
+}
+
 // How the input fared, from what its work found.
 InputStatusRecord StatusOf(const InputOutcome& outcome) {
     const InputResult& result = outcome.result;
@@ -543,7 +549,7 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
     record = StatusOf(outcome);
     if (outcome.failed || outcome.skipped || outcome.doneBefore) {
         if (outcome.doneBefore) record.outputs = OutputDirPaths(line, outcome.result.outputStem);
-        outputs.report.ReportUnreported(record);
+        if (UsesReportForms(line)) outputs.report.ReportUnreported(record);
         return true;
     }
     if (line.command == Command::kScore) return true;  // scored by the run, written at its end
@@ -948,6 +954,16 @@ int Run(int argc, char** argv) {
             outcome = InputOutcome();  // frees the slot's memory
         });
 
+    // The report's forms list every input: those an interrupt left out too.
+    if (UsesReportForms(line)) {
+        for (size_t index = delivered; index < count; ++index) {
+            InputStatusRecord record;
+            record.path = list.inputs[index].name;
+            record.status = InputStatus::kInterrupted;
+            record.reason = "not analysed: the run was interrupted before its turn";
+            outputs.report.ReportUnreported(record);
+        }
+    }
     if (indexing) {
         std::string indexError;
         if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION,

@@ -295,8 +295,9 @@ const std::vector<OptionRow> kOptions = {
        "one JSON document: {\"classNames\":[...],\"files\":[...],\n"
        "\"counts\":{\"analysed\":N,\"failed\":N,\"skipped\":N}}, each file\n"
        "with its format, conversion, seconds, runs, calls and its\n"
-       "status (as --log writes it); inputs that failed or were\n"
-       "skipped are listed too, with empty lists"},
+       "status (as --log writes it); inputs that failed, were\n"
+       "skipped or were left out by Ctrl-C are listed too, with\n"
+       "empty lists"},
       {kFeaturesOnly, "--json",
        "one JSON document, {\"files\":[{\"file\":...,\"seconds\":[...]}]},\n"
        "numbers in their shortest form that reads back exactly"},

@@ -63,13 +63,13 @@ std::string StatusRecordJson(const InputStatusRecord& record) {
     return out;
 }
 
-void StatusCounts::Add(InputStatus status) {
-    switch (status) {
-        case InputStatus::kOk:
-        case InputStatus::kInterrupted: ++analysed; break;
-        case InputStatus::kFailed: ++failed; break;
-        case InputStatus::kNotAudio:
-        case InputStatus::kDoneBefore: ++skipped; break;
+void StatusCounts::Add(InputStatus status, bool reported) {
+    if (status == InputStatus::kFailed) {
+        ++failed;
+    } else if (reported) {
+        ++analysed;
+    } else {
+        ++skipped;
     }
 }
 

@@ -54,10 +54,11 @@ std::string FormatJsonMembers(const InputDescription& description);
 
 // How many inputs of a run ended in each way, for the run's JSON document.
 struct StatusCounts {
-    uint64_t analysed = 0;  // ok and interrupted: reported
+    uint64_t analysed = 0;  // reported: ok, and interrupted with what was read
     uint64_t failed = 0;
-    uint64_t skipped = 0;  // not-audio and done-before
-    void Add(InputStatus status);
+    uint64_t skipped = 0;   // not-audio, done-before, and those an interrupt left out
+    // `reported`: the input's results are in the document.
+    void Add(InputStatus status, bool reported);
 };
 // {"analysed":N,"failed":N,"skipped":N}
 std::string StatusCountsJson(const StatusCounts& counts);

@@ -77,14 +77,14 @@ public:
         Separate(out);
         AppendInputObject(input, names, out);
         Close(out);
-        counts.Add(input.statusKnown ? input.status.status : InputStatus::kOk);
+        counts.Add(input.statusKnown ? input.status.status : InputStatus::kOk, true);
     }
     bool ListsEveryInput() const override { return true; }
     void AddUnreported(const InputStatusRecord& record, ChunkedText& out) override {
         Separate(out);
         AppendUnreportedObject(record, out);
         Close(out);
-        counts.Add(record.status);
+        counts.Add(record.status, false);
     }
     void End(ChunkedText& out) override {
         if (!lines) out += std::string(count > 0 ? "\n" : "") + "],\"counts\":" + StatusCountsJson(counts) + "}\n";

@@ -249,6 +249,31 @@ class Signals(Scratch):
                          len(run("analyze", "--csv", WAVS[0]).stdout.splitlines()) - 1)
 
 
+    def test_after_ctrl_c_the_json_lists_the_inputs_left_out_too(self):
+        later = self.copies(2)
+        fifo = self.path("in", "00-live.wav")
+        os.mkfifo(fifo)
+        with open(WAVS[0], "rb") as f:
+            audio = f.read()
+        child = self.start("--json", "--threads", "1", fifo, *later)
+        writer = open(fifo, "wb")
+        writer.write(audio[: len(audio) // 2])
+        writer.flush()
+        time.sleep(0.5)
+        child.send_signal(signal.SIGINT)
+        rc, out, err = self.finish(child)
+        writer.close()
+        self.assertEqual(rc, 130, err)
+        doc = json.loads(out)
+        self.assertEqual([(f["file"], f["status"]["status"]) for f in doc["files"]],
+                         [(fifo, "interrupted")] + [(p, "interrupted") for p in later])
+        self.assertTrue(doc["files"][0]["seconds"])  # what was read is reported
+        for left_out in doc["files"][1:]:
+            self.assertEqual(left_out["seconds"], [])
+            self.assertIn("not analysed", left_out["status"]["reason"])
+        self.assertEqual(doc["counts"], {"analysed": 1, "failed": 0, "skipped": 2})
+
+
 class Log(Scratch):
     def test_lines_are_appended_and_a_cut_last_line_is_ended_first(self):
         inputs = self.copies(1)

@@ -80,10 +80,16 @@ TEST(StatusRecordJson, LineBreaksInNamesStayInsideTheLine) {
 
 TEST(StatusCounts, ReportedInputsCountAsAnalysedAndPassedOverOnesAsSkipped) {
     StatusCounts counts;
-    for (InputStatus status : {InputStatus::kOk, InputStatus::kOk, InputStatus::kInterrupted, InputStatus::kFailed,
-                               InputStatus::kNotAudio, InputStatus::kDoneBefore, InputStatus::kDoneBefore})
-        counts.Add(status);
-    EXPECT_EQ(StatusCountsJson(counts), "{\"analysed\":3,\"failed\":1,\"skipped\":3}");
+    const struct {
+        InputStatus status;
+        bool reported;
+    } inputs[] = {{InputStatus::kOk, true},          {InputStatus::kOk, true},
+                  {InputStatus::kInterrupted, true},  // what was read is reported
+                  {InputStatus::kFailed, false},      {InputStatus::kFailed, true},  // an output not written
+                  {InputStatus::kNotAudio, false},    {InputStatus::kDoneBefore, false},
+                  {InputStatus::kInterrupted, false}};  // left out by the interrupt
+    for (const auto& input : inputs) counts.Add(input.status, input.reported);
+    EXPECT_EQ(StatusCountsJson(counts), "{\"analysed\":3,\"failed\":2,\"skipped\":3}");
 }
 
 }  // namespace

@@ -280,6 +280,17 @@ class Forms(unittest.TestCase):
         finally:
             os.remove(odd)
 
+    def test_features_and_score_json_stay_one_document_when_an_input_fails(self):
+        missing = os.path.join(SCRATCH, "no-such.wav")
+        for inputs in ([missing], [missing, A], [A, missing]):
+            doc = json.loads(run("features", "--json", *inputs, check_rc=1).stdout)
+            self.assertEqual([f["file"] for f in doc["files"]], [i for i in inputs if i != missing])
+        reference = os.path.join(SCRATCH, "reference.csv")
+        with open(reference, "w") as f:
+            f.write("0,2,speech\n")
+        doc = json.loads(run("score", "--json", "--reference", reference, missing, check_rc=1).stdout)
+        self.assertEqual(doc["inputs"], [])
+
     def test_features_json_reads_back_exactly(self):
         out = run("features", "--json", A, B).stdout.decode()
         doc = json.loads(out)
