@@ -261,7 +261,20 @@ bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPla
     inputOptions.stream = line.stream;
     inputOptions.convert = line.convert;
     inputOptions.decodeThreads = plan.threads;
-    if (!input.Open(run.path, inputOptions, error)) {
+    bool opened = false;
+    {
+        // Ctrl-C while the input's first bytes are awaited (a quiet pipe, a
+        // FIFO nobody writes yet) ends the wait as it ends a read.
+        ReadingScope reading;
+        opened = input.Open(run.path, inputOptions, error);
+    }
+    if (!opened && Interrupted()) {
+        result.interrupted = true;
+        outcome.problem = "interrupted before its first byte";
+        messages.Say(run.name, outcome.problem);
+        return;
+    }
+    if (!opened) {
         outcome.problem = error;
         if (run.inFolder && input.HoldsNoAudio()) {
             outcome.skipped = true;
@@ -815,8 +828,9 @@ bool FinishOutputs(const CommandLine& line, RunOutputs& outputs, ScoreCommand& s
         const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
                            : featureOutputError               ? featureOutputError
                                                               : errno;
-        std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
-                     reason ? std::strerror(reason) : "");
+        if (!outputs.report.StandardOutputFailureSaid())
+            std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
+                         reason ? std::strerror(reason) : "");
         ok = false;
     }
     return ok;
