@@ -247,7 +247,6 @@ void KeepNewFeatures(const CAudioAnalyzer& analyzer, std::vector<SecondFeatures>
     if (kept < log.size()) features.insert(features.end(), log.begin() + static_cast<std::ptrdiff_t>(kept), log.end());
 }
 
-// analyze or features on one input.
 // Opens one input as the engine's PCM, saying what it was converted from and
 // what was odd in its header. False when it cannot be analysed (skipped, when
 // a folder's file holds no audio; else failed).
@@ -272,7 +271,7 @@ bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPla
         result.interrupted = true;
         outcome.problem = "interrupted before its first byte";
         messages.Say(run.name, outcome.problem);
-        return;
+        return false;
     }
     if (!opened) {
         outcome.problem = error;
@@ -327,6 +326,7 @@ void TakeReport(const RunInput& run, StretchRecorder& recorder, InputOutcome& ou
     outcome.secondsReported = result.report.size();
 }
 
+// analyze or features on one input.
 void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
                   InputOutcome& outcome) {
     InputResult& result = outcome.result;
