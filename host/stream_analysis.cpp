@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/chunk_reader.h"
+
 namespace {
 
 constexpr size_t kChunkSeconds = 1;
@@ -58,17 +60,6 @@ void FeedBlocks(CAudioAnalyzer& analyzer, const unsigned char* data, size_t byte
         }
         Process(analyzer, reinterpret_cast<const int16_t*>(block), n, seconds);
     }
-}
-
-// Reads until `n` bytes are in or the data ends.
-size_t ReadFull(const PcmRead& read, unsigned char* buffer, size_t n) {
-    size_t total = 0;
-    while (total < n) {
-        size_t got = read(buffer + total, n - total);
-        if (got == 0) break;
-        total += got;
-    }
-    return total;
 }
 
 // Reads up to `blockBytes` into `buffer`, growing it only as the data comes.
@@ -201,16 +192,6 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
     return total;
 }
 
-// One whole-second chunk of the stream and, once analysed, its seconds.
-struct Chunk {
-    std::vector<int16_t> data;
-    size_t bytes = 0;
-    bool done = false;
-    std::vector<SecondResult> results;
-    std::vector<SecondFeatures> features;
-    std::exception_ptr failure;  // what stopped its analysis, for the caller to rethrow
-};
-
 // One analyzer for each thread asked for, and as many threads as start:
 // fewer workers than asked still give the same results; none throws what
 // stopped the first.
@@ -315,70 +296,54 @@ private:
     bool stopping_ = false;
 };
 
+// Reads the stream on a thread of its own (ChunkReader), which hands each
+// whole second to the workers; the caller gathers the seconds in stream order.
 uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
                          const StreamAnalysisOptions& options) {
     const size_t chunkBytes = SecondBytes(format) * kChunkSeconds;
     // Two chunks per worker: the oldest may still be in work while the others run.
     const unsigned inFlightLimit = std::min(kMaxInFlightChunks, 2 * options.threads);
-    std::vector<std::unique_ptr<Chunk>> pool;
-    std::vector<Chunk*> idle;
-    std::deque<Chunk*> inFlight;  // stream order
-    // Declared after the chunks, so the workers stop before the chunks go.
-    std::unique_ptr<ChunkWorkers> workerPool;
+    // Declared first, so that the reader, then the workers, stop before the chunks go.
+    ChunkPool pool;
+    std::unique_ptr<ChunkWorkers> workers;
+    std::unique_ptr<ChunkReader> reader;
     try {
-        workerPool = std::make_unique<ChunkWorkers>(format, options);
+        workers = std::make_unique<ChunkWorkers>(format, options);
+        reader = std::make_unique<ChunkReader>(read, chunkBytes, inFlightLimit, pool,
+                                               [&workers](Chunk* chunk) { workers->Submit(chunk); });
     } catch (const std::system_error&) {
-        return AnalyzeOnCallerThread(analyzer, read, options);  // no thread could start
+        reader.reset();
+        workers.reset();
+        return AnalyzeOnCallerThread(analyzer, read, options);  // no thread could start; nothing was read
     }
-    ChunkWorkers& workers = *workerPool;
-
-    auto collectOldest = [&] {
-        Chunk* oldest = inFlight.front();
-        workers.WaitUntilDone(oldest);
-        inFlight.pop_front();
-        idle.push_back(oldest);
-        if (oldest->failure) std::rethrow_exception(std::exchange(oldest->failure, nullptr));
-        // Both lists grow together or not at all; out of memory as the inserts were.
-        if (!analyzer.AppendCompletedSeconds(oldest->results.data(),
-                                             options.keepFeatures ? oldest->features.data() : nullptr,
-                                             oldest->results.size())) {
-            throw std::bad_alloc();
-        }
-        if (options.secondsReady) options.secondsReady(analyzer);
-    };
 
     uint64_t total = 0;
     for (;;) {
-        if (idle.empty()) {
-            if (pool.size() < inFlightLimit) {
-                pool.push_back(std::make_unique<Chunk>());
-                pool.back()->data.resize((chunkBytes + 1) / 2);
-                idle.push_back(pool.back().get());
-            } else {
-                collectOldest();
-            }
-        }
-        Chunk* chunk = idle.back();
-        idle.pop_back();
-        chunk->bytes = ReadFull(read, reinterpret_cast<unsigned char*>(chunk->data.data()), chunkBytes);
+        Chunk* chunk = reader->Next();
         total += chunk->bytes;
-        if (options.progress && chunk->bytes > 0) options.progress(total);
-        if (chunk->bytes == chunkBytes) {
-            inFlight.push_back(chunk);
-            workers.Submit(chunk);
-            continue;
+        if (chunk->bytes < chunkBytes) {
+            // The tail, shorter than a chunk: after every earlier second is in,
+            // the caller's analyzer takes it from a fresh second boundary.
+            if (options.progress && chunk->bytes > 0) options.progress(total);
+            std::vector<int16_t> scratch;
+            FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
+                       options.blockBytes, scratch, options.engineSeconds);
+            if (options.secondsReady) options.secondsReady(analyzer);
+            return total;
         }
-        // The tail, shorter than a chunk: after every earlier second is in,
-        // the caller's analyzer takes it from a fresh second boundary.
-        while (!inFlight.empty()) collectOldest();
-        std::vector<int16_t> scratch;
-        FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
-                   options.blockBytes, scratch, options.engineSeconds);
+        workers->WaitUntilDone(chunk);
+        if (chunk->failure) std::rethrow_exception(std::exchange(chunk->failure, nullptr));
+        // Both lists grow together or not at all; out of memory as the inserts were.
+        if (!analyzer.AppendCompletedSeconds(chunk->results.data(),
+                                             options.keepFeatures ? chunk->features.data() : nullptr,
+                                             chunk->results.size())) {
+            throw std::bad_alloc();
+        }
+        if (options.progress) options.progress(total);
         if (options.secondsReady) options.secondsReady(analyzer);
-        return total;
+        reader->Release(chunk);
     }
 }
-
 
 // The data read in order from readAt, for when no worker thread starts.
 PcmRead SequentialReader(const PcmReadAt& readAt, uint64_t bytes, uint64_t& offset) {

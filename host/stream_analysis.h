@@ -7,8 +7,10 @@
 // order to the caller's analyzer, which then analyses the partial tail itself.
 // Its secondResults (and secondFeatureLog when kept) end up exactly as if it had
 // been given the whole stream. Memory stays bounded: a fixed number of chunks
-// is in flight at a time. Data that can be read at any offset (a file) is cut
-// into ranges of whole seconds that each worker reads itself, so that no
+// is in flight at a time. Data read only in order (a pipe) is read ahead by a
+// thread of its own, which hands each second to the workers while the caller
+// gathers the earlier ones. Data that can be read at any offset (a file) is
+// cut into ranges of whole seconds that each worker reads itself, so that no
 // thread copies the whole stream for the others.
 #ifndef HARKWAVE_HOST_STREAM_ANALYSIS_H
 #define HARKWAVE_HOST_STREAM_ANALYSIS_H
@@ -22,6 +24,8 @@
 #include "host/host_units.h"
 
 // Next bytes of the PCM data, at most n; fewer only at its end (0 at the end).
+// With several threads it is called on a reading thread, one call at a time;
+// what it throws reaches the caller once the seconds read before are in.
 using PcmRead = std::function<size_t(void* buffer, size_t n)>;
 // Up to n bytes of the PCM data from `offset` (counted from the start of the
 // data), callable from any thread at once; fewer only at the end of the data,

@@ -72,16 +72,26 @@ SecondsReady DrainInto(Outcome& drained) {
 
 // Through AnalyzeStream, with reads of uneven sizes as a pipe gives them.
 // With `drain`, seconds are taken out as they are reported ready, as the
-// features command does, and must still come in stream order.
+// features command does, and must still come in stream order. The read
+// returns 0 at `endAt` (the end, or where Ctrl-C cut it short) and must not be
+// called again after that, nor on two threads at once.
 Outcome Streamed(const PcmFormat& format, const std::vector<unsigned char>& stream, unsigned threads,
-                 size_t blockBytes, size_t maxRead, bool drain = false, bool readAhead = false) {
+                 size_t blockBytes, size_t maxRead, bool drain = false, bool readAhead = false,
+                 size_t endAt = SIZE_MAX) {
+    endAt = std::min(endAt, stream.size());
     size_t offset = 0;
     uint32_t state = 12345;
+    bool ended = false;
+    std::atomic<int> reading{0};
     PcmRead read = [&](void* buffer, size_t n) {
+        EXPECT_EQ(reading++, 0) << "two reads at once";
+        EXPECT_FALSE(ended) << "read after the end";
         state = state * 1103515245u + 12345u;
-        size_t take = std::min({n, stream.size() - offset, 1 + static_cast<size_t>(state >> 8) % maxRead});
+        size_t take = std::min({n, endAt - offset, 1 + static_cast<size_t>(state >> 8) % maxRead});
         std::memcpy(buffer, stream.data() + offset, take);
         offset += take;
+        ended = take == 0;
+        --reading;
         return take;
     };
     CAudioAnalyzer analyzer;
@@ -90,9 +100,15 @@ Outcome Streamed(const PcmFormat& format, const std::vector<unsigned char>& stre
     options.readAhead = readAhead;
     options.blockBytes = blockBytes;
     options.keepFeatures = true;
+    uint64_t lastProgress = 0;
+    options.progress = [&lastProgress](uint64_t bytes) {
+        EXPECT_GE(bytes, lastProgress);
+        lastProgress = bytes;
+    };
     Outcome drained;
     if (drain) options.secondsReady = DrainInto(drained);
     uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
+    EXPECT_EQ(lastProgress, bytes);
     if (drain) {
         EXPECT_TRUE(analyzer.SecondResults().empty());
         drained.bytes = bytes;
@@ -202,6 +218,58 @@ TEST(StreamAnalysis, WorkersReadingTheirOwnRangesGiveTheSameSeconds) {
     }
 }
 
+// A pipe read ahead on its own thread gives what one thread reading it in
+// turn gives, on the table the workers' own ranges are held to: whole, and
+// ended early inside a second, on a second boundary, in the first second and
+// before anything.
+TEST(StreamAnalysis, APipeReadAheadGivesWhatOneThreadGives) {
+    const PcmFormat format{48000, 2};
+    const std::vector<unsigned char> stream = MakeStream(format, 37.4, 7);
+    const size_t second = SecondBytes(format);
+    for (size_t endAt : {stream.size(), 23 * second + 1001, 12 * second, second / 3, size_t{0}}) {
+        const std::vector<unsigned char> part(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(endAt));
+        const Outcome expected = Reference(format, part);
+        for (size_t block : {size_t{4096}, size_t{1001}, size_t{1} << 20}) {
+            const Outcome single = Streamed(format, stream, 1, block, 70000, false, false, endAt);
+            ExpectSame(expected, single);
+            for (unsigned threads : {2u, 3u, 16u}) {
+                SCOPED_TRACE("ends at " + std::to_string(endAt) + ", " + std::to_string(threads) + " threads, block " +
+                             std::to_string(block));
+                ExpectSame(single, Streamed(format, stream, threads, block, 70000, false, false, endAt));
+                ExpectSame(single, Streamed(format, stream, threads, block, 1 << 20, true, false, endAt));
+            }
+        }
+    }
+}
+
+// What the caller throws while the reading thread is ahead of it (a sink that
+// fails) leaves AnalyzeStream as it is, the reading thread and the workers
+// stopped.
+TEST(StreamAnalysis, AFailingCallerStopsTheReadingThread) {
+    const PcmFormat format{44100, 1};
+    const std::vector<unsigned char> stream = MakeStream(format, 20.0, 3);
+    for (int failAt : {1, 2, 7}) {
+        size_t offset = 0;
+        PcmRead read = [&](void* buffer, size_t n) {
+            const size_t take = std::min(n, stream.size() - offset);
+            std::memcpy(buffer, stream.data() + offset, take);
+            offset += take;
+            return take;
+        };
+        int calls = 0;
+        CAudioAnalyzer analyzer;
+        StreamAnalysisOptions options;
+        options.threads = 4;
+        options.blockBytes = 4096;
+        options.secondsReady = [&calls, failAt](CAudioAnalyzer&) {
+            if (++calls == failAt) throw std::runtime_error("sink full");
+        };
+        EXPECT_THROW(AnalyzeStream(analyzer, format, read, options), std::runtime_error);
+        EXPECT_EQ(calls, failAt);
+        EXPECT_EQ(analyzer.SecondResults().size(), static_cast<size_t>(failAt));
+    }
+}
+
 TEST(StreamAnalysis, ShortAndEmptyStreams) {
     const PcmFormat format{48000, 2};
     for (double seconds : {0.0, 0.3, 1.0, 2.0}) {
@@ -217,8 +285,15 @@ TEST(StreamAnalysis, ShortAndEmptyStreams) {
 
 TEST(StreamAnalysis, AFailedReadOnTheReadingThreadReachesTheCaller) {
     const PcmFormat format{44100, 2};
-    const std::vector<unsigned char> stream = MakeStream(format, 3.0, 5);
-    for (bool readAhead : {false, true}) {
+    const std::vector<unsigned char> stream = MakeStream(format, 6.0, 5);
+    const Outcome whole = Reference(format, stream);
+    struct Case { unsigned threads; bool readAhead; size_t secondsBefore; };
+    // One thread reads blocks of 65536 bytes: 196608 bytes hold one second.
+    // Several read whole seconds, one a read here: every second read before
+    // the failure is gathered.
+    const Case cases[] = {{1, false, 1}, {1, true, 1}, {2, false, 3}, {16, false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads" + (c.readAhead ? ", reading ahead" : ""));
         size_t offset = 0;
         int reads = 0;
         PcmRead read = [&](void* buffer, size_t n) -> size_t {
@@ -231,11 +306,12 @@ TEST(StreamAnalysis, AFailedReadOnTheReadingThreadReachesTheCaller) {
         CAudioAnalyzer analyzer;
         StreamAnalysisOptions options;
         options.blockBytes = 65536;
-        options.readAhead = readAhead;
+        options.threads = c.threads;
+        options.readAhead = c.readAhead;
         EXPECT_THROW(AnalyzeStream(analyzer, format, read, options), std::runtime_error);
         EXPECT_EQ(reads, 4);
-        // The blocks read before the failure were analysed: 196608 bytes hold one second.
-        EXPECT_EQ(analyzer.SecondResults().size(), 1u);
+        ASSERT_EQ(analyzer.SecondResults().size(), c.secondsBefore);
+        EXPECT_TRUE(std::equal(analyzer.SecondResults().begin(), analyzer.SecondResults().end(), whole.results.begin()));
     }
 }
 

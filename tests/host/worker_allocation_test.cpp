@@ -15,7 +15,9 @@
 
 namespace {
 const std::thread::id mainThread = std::this_thread::get_id();
-// Armed: the next allocation on any other thread fails, once.
+// The thread that reads a stream in order, once it has read: not a worker.
+std::atomic<std::thread::id> readingThread{};
+// Armed: the next allocation on any worker thread fails, once.
 std::atomic<bool> failOnAWorker{false};
 }  // namespace
 
@@ -25,7 +27,8 @@ std::atomic<bool> failOnAWorker{false};
 #endif
 
 void* operator new(std::size_t size) {
-    if (std::this_thread::get_id() != mainThread && failOnAWorker.exchange(false)) throw std::bad_alloc();
+    const std::thread::id self = std::this_thread::get_id();
+    if (self != mainThread && self != readingThread.load() && failOnAWorker.exchange(false)) throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -34,12 +37,17 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// With `ranges`, the workers read their own ranges of the data; else the
-// caller reads it in order and hands out chunks.
+// With `ranges`, the workers read their own ranges of the data; else a
+// reading thread reads it in order and hands out chunks. `armOnFirstRead`
+// arms failOnAWorker once that thread is known.
 uint64_t Analyze(const std::vector<unsigned char>& pcm, const PcmFormat& format, unsigned threads,
-                 CAudioAnalyzer& analyzer, bool ranges = false) {
+                 CAudioAnalyzer& analyzer, bool ranges = false, bool armOnFirstRead = false) {
     size_t at = 0;
     const PcmRead read = [&](void* buffer, size_t n) {
+        if (armOnFirstRead && at == 0) {
+            readingThread = std::this_thread::get_id();
+            failOnAWorker = true;
+        }
         const size_t take = std::min(n, pcm.size() - at);
         std::copy(pcm.begin() + static_cast<std::ptrdiff_t>(at), pcm.begin() + static_cast<std::ptrdiff_t>(at + take),
                   static_cast<unsigned char*>(buffer));
@@ -76,9 +84,9 @@ TEST(WorkerOutOfMemory, ReachesTheCallerAndTheNextStreamIsWhole) {
 
     for (bool ranges : {false, true}) {
         SCOPED_TRACE(ranges ? "ranges read by the workers" : "chunks handed out");
-        failOnAWorker = true;
+        failOnAWorker = ranges;
         CAudioAnalyzer failing;
-        EXPECT_THROW(Analyze(pcm, format, 3, failing, ranges), std::bad_alloc);
+        EXPECT_THROW(Analyze(pcm, format, 3, failing, ranges, !ranges), std::bad_alloc);
         EXPECT_FALSE(failOnAWorker);  // a worker's allocation did fail
 
         CAudioAnalyzer again;
