@@ -8,6 +8,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -133,19 +134,22 @@ FileOutcome AnalyzeFile(const std::string& path, const PcmInputOptions& options,
         recorder.TakeCompleted(a);
         copied -= std::min(copied, before - a.SecondResults().size());
     };
-    // Before each block, Python's signal handlers run (Ctrl-C stops a long
-    // file); an exception they raise ends the input and is raised afterwards.
-    const PcmRead read = [&](void* buffer, size_t n) -> size_t {
-        {
-            py::gil_scoped_acquire gil;
-            if (PyErr_CheckSignals() != 0) {
-                outcome.interrupted = true;
-                return 0;
-            }
-        }
-        return outcome.interrupted ? 0 : input.Read(buffer, n);
+    // Before the first block and after each, Python's signal handlers run
+    // (Ctrl-C stops a long file); an exception they raise ends the input and
+    // is raised afterwards. They run on this thread, the one Python lets
+    // handle signals: with several threads the blocks are read on another.
+    std::atomic<bool> interrupted{false};
+    const auto checkSignals = [&interrupted] {
+        py::gil_scoped_acquire gil;
+        if (PyErr_CheckSignals() != 0) interrupted = true;
     };
+    streamOptions.progress = [&](uint64_t) {
+        if (!interrupted) checkSignals();
+    };
+    const PcmRead read = [&](void* buffer, size_t n) -> size_t { return interrupted ? 0 : input.Read(buffer, n); };
+    checkSignals();
     outcome.bytes = AnalyzeStream(analyzer, format, read, streamOptions);
+    outcome.interrupted = interrupted;
     if (outcome.interrupted) return outcome;
     if (input.ReadFailed()) throw HarkwaveError(name + ": read error after " + std::to_string(outcome.bytes) + " bytes");
     if (!input.EndWarning().empty()) outcome.warnings.push_back(input.EndWarning());
