@@ -702,6 +702,84 @@ IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const 
     return entry;
 }
 
+// The run's arguments completed: the inputs --files-from lists after the
+// FILE arguments, or the bundled sample when there are none. kExitOk, or
+// the status to end the run with.
+int AddDefaultOrListedInputs(CommandLine& line) {
+    if (line.filesFrom.empty()) {
+        if (!line.files.empty()) return kExitOk;
+        const std::string sample = BundledSample();
+        if (sample.empty()) {
+            std::fprintf(stderr, "harkwave: the bundled sample %s was not found; give a FILE\n", kSampleFileName);
+            return kExitFileFailed;
+        }
+        line.files.push_back(sample);
+        return kExitOk;
+    }
+    std::vector<std::string> listed;
+    std::string error;
+    if (!ReadPathList(line.filesFrom, line.nullSeparated, listed, error)) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+        return kExitUsage;
+    }
+    if (listed.empty() && line.files.empty()) {
+        std::fprintf(stderr, "harkwave: --files-from %s names no inputs\n", TerminalSafe(line.filesFrom).c_str());
+        return kExitFileFailed;
+    }
+    line.files.insert(line.files.end(), listed.begin(), listed.end());
+    return kExitOk;
+}
+
+// How the run's inputs fared, for its closing notes.
+struct RunTally {
+    size_t analysed = 0;
+    size_t skipped = 0;  // a folder's files that hold no audio
+    size_t doneBefore = 0;
+    void Count(const InputOutcome& outcome) {
+        if (outcome.skipped) ++skipped;
+        if (outcome.doneBefore) ++doneBefore;
+        if (!outcome.failed && !outcome.skipped && !outcome.doneBefore) ++analysed;
+    }
+};
+
+// The inputs from `delivered` on, which an interrupt left out, in the forms
+// that list every input.
+void ReportLeftOut(const std::vector<RunInput>& inputs, size_t delivered, RunWriter& report) {
+    for (size_t index = delivered; index < inputs.size(); ++index) {
+        InputStatusRecord record;
+        record.path = inputs[index].name;
+        record.status = InputStatus::kInterrupted;
+        record.reason = "not analysed: the run was interrupted before its turn";
+        report.ReportUnreported(record);
+    }
+}
+
+// The run's closing notes on standard error; false when it found no audio at all.
+bool SayRunNotes(const CommandLine& line, const InputList& list, const RunTally& tally, size_t wholeCount) {
+    if (tally.skipped > 0 || list.otherEntries > 0) {
+        std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
+                     tally.skipped + list.otherEntries, tally.skipped + list.otherEntries == 1 ? "" : "s",
+                     list.otherEntries > 0 ? " or are not regular files" : "");
+    }
+    if (list.foldersNotEntered > 0) {
+        std::fprintf(stderr, "harkwave: %zu subfolder%s not searched; --recursive analyses %s too\n",
+                     list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
+                     list.foldersNotEntered == 1 ? "it" : "them");
+    }
+    if (tally.doneBefore > 0) {
+        std::fprintf(stderr, "harkwave: passed over %zu input%s whose outputs are done (--skip-existing)\n",
+                     tally.doneBefore, tally.doneBefore == 1 ? "" : "s");
+    }
+    // Folders that gave nothing to analyse (empty, or no audio in them). A
+    // shard of a run that has inputs may well get none of them.
+    const bool wholeRun = line.shard.count == 1 || wholeCount == 0;
+    if (tally.analysed == 0 && tally.skipped == list.inputs.size() && wholeRun && !Interrupted()) {
+        std::fputs("harkwave: no audio file found\n", stderr);
+        return false;
+    }
+    return true;
+}
+
 int Run(int argc, char** argv) {
     SetBinaryMode(stdout);
     CommandLine line;
@@ -725,25 +803,8 @@ int Run(int argc, char** argv) {
         line.files.clear();
         for (const InputArgument& pair : pairs) line.files.push_back(pair.input);
     }
-    if (!line.filesFrom.empty()) {
-        std::vector<std::string> listed;
-        if (!ReadPathList(line.filesFrom, line.nullSeparated, listed, error)) {
-            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-            return kExitUsage;
-        }
-        if (listed.empty() && line.files.empty()) {
-            std::fprintf(stderr, "harkwave: --files-from %s names no inputs\n", TerminalSafe(line.filesFrom).c_str());
-            return kExitFileFailed;
-        }
-        line.files.insert(line.files.end(), listed.begin(), listed.end());
-    } else if (line.files.empty()) {
-        std::string sample = BundledSample();
-        if (sample.empty()) {
-            std::fprintf(stderr, "harkwave: the bundled sample %s was not found; give a FILE\n", kSampleFileName);
-            return kExitFileFailed;
-        }
-        line.files.push_back(sample);
-    }
+    const int noInputs = AddDefaultOrListedInputs(line);
+    if (noInputs != kExitOk) return noInputs;
     RunningInputs& running = TheRunningInputs();
     SetLastWords([](const char* why) { LogInterrupted(TheRunLog(), TheRunningInputs(), why); });
     InstallInterruptHandler();
@@ -825,9 +886,7 @@ int Run(int argc, char** argv) {
     work.stop = [] { return Interrupted(); };
     const bool live = WorkRunsOnCallingThread(work);
     std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
-    size_t skipped = 0;
-    size_t analysed = 0;
-    size_t doneBefore = 0;
+    RunTally tally;
     const bool indexing = WritesFolderIndex(line);
     std::vector<IndexEntry> indexEntries;
     const size_t delivered = RunFileWork(
@@ -861,23 +920,12 @@ int Run(int argc, char** argv) {
             running.Finish(index, [&] { LogStatus(outputs, record); });
             if (indexing) indexEntries.push_back(FolderIndexEntry(line, list.inputs[index], outcome, record));
             if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
-            if (outcome.skipped) ++skipped;
-            if (outcome.doneBefore) ++doneBefore;
-            if (!outcome.failed && !outcome.skipped && !outcome.doneBefore) ++analysed;
+            tally.Count(outcome);
             if (score && !outcome.failed && !outcome.skipped) scoring.Add(index, outcome.result);
             outcome = InputOutcome();  // frees the slot's memory
         });
 
-    // The report's forms list every input: those an interrupt left out too.
-    if (UsesReportForms(line)) {
-        for (size_t index = delivered; index < count; ++index) {
-            InputStatusRecord record;
-            record.path = list.inputs[index].name;
-            record.status = InputStatus::kInterrupted;
-            record.reason = "not analysed: the run was interrupted before its turn";
-            outputs.report.ReportUnreported(record);
-        }
-    }
+    if (UsesReportForms(line)) ReportLeftOut(list.inputs, delivered, outputs.report);
     if (indexing) {
         std::string indexError;
         if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION,
@@ -888,26 +936,7 @@ int Run(int argc, char** argv) {
             status = kExitFileFailed;
         }
     }
-    if (skipped > 0 || list.otherEntries > 0) {
-        std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
-                     skipped + list.otherEntries, skipped + list.otherEntries == 1 ? "" : "s",
-                     list.otherEntries > 0 ? " or are not regular files" : "");
-    }
-    if (list.foldersNotEntered > 0) {
-        std::fprintf(stderr, "harkwave: %zu subfolder%s not searched; --recursive analyses %s too\n",
-                     list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
-                     list.foldersNotEntered == 1 ? "it" : "them");
-    }
-    if (doneBefore > 0) {
-        std::fprintf(stderr, "harkwave: passed over %zu input%s whose outputs are done (--skip-existing)\n", doneBefore,
-                     doneBefore == 1 ? "" : "s");
-    }
-    // Folders that gave nothing to analyse (empty, or no audio in them). A
-    // shard of a run that has inputs may well get none of them.
-    if (analysed == 0 && skipped == count && (line.shard.count == 1 || wholeCount == 0) && !Interrupted()) {
-        std::fputs("harkwave: no audio file found\n", stderr);
-        status = kExitFileFailed;
-    }
+    if (!SayRunNotes(line, list, tally, wholeCount)) status = kExitFileFailed;
     if (line.command == Command::kFeatures) {
         WriteFeatureText(outputs.features, &FeatureTable::End);
     } else if (score) {
