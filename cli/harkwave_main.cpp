@@ -264,7 +264,20 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     inputOptions.stream = line.stream;
     inputOptions.convert = line.convert;
     inputOptions.decodeThreads = plan.threads;
-    if (!input.Open(run.path, inputOptions, error)) {
+    bool opened = false;
+    {
+        // Ctrl-C while the input's first bytes are awaited (a quiet pipe, a
+        // FIFO nobody writes yet) ends the wait as it ends a read.
+        ReadingScope reading;
+        opened = input.Open(run.path, inputOptions, error);
+    }
+    if (!opened && Interrupted()) {
+        result.interrupted = true;
+        outcome.problem = "interrupted before its first byte";
+        messages.Say(run.name, outcome.problem);
+        return;
+    }
+    if (!opened) {
         outcome.problem = error;
         if (run.inFolder && input.HoldsNoAudio()) {
             outcome.skipped = true;
@@ -956,8 +969,9 @@ int Run(int argc, char** argv) {
         const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
                            : featureOutputError               ? featureOutputError
                                                               : errno;
-        std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
-                     reason ? std::strerror(reason) : "");
+        if (!outputs.report.StandardOutputFailureSaid())
+            std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
+                         reason ? std::strerror(reason) : "");
         status = kExitFileFailed;
     }
     if (Interrupted()) {

@@ -87,6 +87,7 @@ bool RunWriter::WriteFile(const std::string& path, const std::string& text) {
         if (path != "-") written.files.push_back(path);
         return true;
     }
+    if (path == "-") standardOutputFailureSaid = true;
     Fail("cannot write " + Shown(path) + ": " + error);
     return false;
 }
@@ -144,6 +145,7 @@ bool RunWriter::Emit(OutputKind kind, const std::string& path, const InputResult
         text.Flush();
         ok = ok && file.Commit();
     }
+    if (!ok && path == "-") standardOutputFailureSaid = true;
     if (!ok) Fail("cannot write " + Shown(path) + ": " + file.Error());
     if (ok && path != "-") written.files.push_back(path);
     return ok;

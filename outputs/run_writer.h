@@ -52,6 +52,9 @@ public:
     // Closes the report (a JSON document or a TextGrid ends here). False when
     // standard output could not be written.
     bool Finish();
+    // True once a file written to standard output ("-") failed, its reason
+    // said: standard output is not to be complained of again.
+    bool StandardOutputFailureSaid() const { return standardOutputFailureSaid; }
     // The system's error number of the first failed write to standard output, or 0.
     int OutputError() const { return outputError; }
 
@@ -74,6 +77,7 @@ private:
     int outputError = 0;
     void Fail(const std::string& text);  // complains and keeps the first failure
     Written written;
+    bool standardOutputFailureSaid = false;
 };
 
 #endif

@@ -145,6 +145,19 @@ public:
         reaped_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
+    // Wait, for at most `seconds`; -1 when the child still runs then.
+    int WaitFor(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                reaped_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
 
 private:
     std::string errorsPath_;  // made before the fork: the child writes where the parent reads
@@ -279,6 +292,20 @@ TEST(Interrupt, FfmpegInRealTimeGivesTheSecondsUpToTheInterrupt) {
     }
     std::remove(cut.c_str());
     EXPECT_EQ(out, expected) << err;
+}
+
+TEST(Interrupt, TheFirstInterruptEndsTheWaitForAnInputsFirstByte) {
+    // Standard input open, nothing written: the header is awaited.
+    Child child({"analyze", "--csv", "-"});
+    ASSERT_TRUE(child.Started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    child.Interrupt();
+    const int status = child.WaitFor(10);
+    if (status == -1) child.Interrupt();  // the second ends it
+    EXPECT_EQ(status, 130);
+    if (status == -1) child.Wait();
+    const std::string err = child.Errors();
+    EXPECT_NE(err.find("(standard input): interrupted before its first byte"), std::string::npos) << err;
 }
 
 TEST(Interrupt, SecondInterruptEndsAtOnce) {
