@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/platform.h"
 #include "scoring/reference_formats.h"
 #include "scoring/reference_time.h"
 
@@ -61,7 +62,7 @@ std::vector<InputArgument> SplitReferencePairs(const std::vector<std::string>& a
     std::vector<InputArgument> split;
     for (const std::string& argument : arguments) {
         InputArgument item{argument, std::string()};
-        if (!Exists(argument) && !IsFolder(argument)) {
+        if (!Exists(argument) && (argument == "-" || !IsFolder(argument))) {
             // Where the input exists; else where the reference does (the input
             // then fails as a missing file, not as one without a reference).
             for (bool byReference : {false, true}) {

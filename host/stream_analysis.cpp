@@ -405,7 +405,7 @@ struct Range {
 class RangeWorkers {
 public:
     RangeWorkers(const PcmFormat& format, const StreamAnalysisOptions& options, std::vector<Range>& ranges)
-        : options_(options), ranges_(ranges) {
+        : options_(options), ranges_(ranges), secondBytes_(SecondBytes(format)) {
         const size_t blocks = std::max<size_t>(1, kRangePieceBytes / options.blockBytes);
         pieceBytes_ = blocks * options.blockBytes;
         StartWorkers(format, options, analyzers_, threads_, [this](CAudioAnalyzer& analyzer) { Run(analyzer); });
@@ -437,7 +437,7 @@ private:
             if (stopping_) return;
             const uint64_t i = next_++;
             if (i >= ranges_.size()) return;
-            Range& range = ranges_[i];
+            Range& range = ranges_[static_cast<size_t>(i)];
             try {
                 if (buffer.empty()) buffer.resize((pieceBytes_ + 1) / 2);
                 analyzer.ResetAnalysis();
@@ -452,6 +452,9 @@ private:
                     if (piece < want) break;
                 }
                 range.got = got;
+                // A second the engine could not store (out of memory) would shift every later one.
+                if (got == range.bytes && analyzer.SecondResults().size() != range.bytes / secondBytes_)
+                    throw std::bad_alloc();
                 range.results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
                 range.features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
                 if (got < range.bytes) stopping_ = true;  // the data ends here: nothing later counts
@@ -472,6 +475,7 @@ private:
 
     const StreamAnalysisOptions& options_;
     std::vector<Range>& ranges_;
+    uint64_t secondBytes_;
     size_t pieceBytes_ = 0;
     std::vector<std::unique_ptr<CAudioAnalyzer>> analyzers_;
     std::vector<std::thread> threads_;
