@@ -460,6 +460,25 @@ bool SafeFile::Commit() {
     return ok;
 }
 
+bool CheckWritable(const std::string& path, std::string& error) {
+    if (path == "-") return true;
+#ifndef _WIN32
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+        // Never opened here: a reader would take the close for the end.
+        if (access(path.c_str(), W_OK) == 0) return true;
+        error = std::strerror(errno);
+        return false;
+    }
+#endif
+    // Everything else: as the write opens it, then dropped.
+    SafeFile probe;
+    const bool ok = probe.Open(path);
+    if (!ok) error = probe.Error();
+    probe.Abandon();
+    return ok;
+}
+
 bool WriteFileSafely(const std::string& path, const std::string& text, std::string& error) {
     SafeFile file;
     bool ok = file.Open(path) && file.Write(text) && file.Commit();
