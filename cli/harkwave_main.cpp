@@ -32,13 +32,13 @@
 #include "outputs/run_writer.h"
 #include "input/audio_decoder.h"
 #include "input/pcm_input.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/safe_file.h"
 #include "cli/progress_bar.h"
 #include "host/stretch_recorder.h"
 #include "cli/file_workers.h"
 #include "cli/input_list.h"
-#include "cli/interrupt.h"
 #include "cli/output_naming.h"
 #include "cli/score_command.h"
 #include "outputs/terminal_text.h"
@@ -274,16 +274,12 @@ void KeepNewFeatures(const CAudioAnalyzer& analyzer, std::vector<SecondFeatures>
     if (kept < log.size()) features.insert(features.end(), log.begin() + static_cast<std::ptrdiff_t>(kept), log.end());
 }
 
-// analyze or features on one input.
-void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
-                  InputOutcome& outcome) {
+// Opens one input as the engine's PCM, saying what it was converted from and
+// what was odd in its header. False when it cannot be analysed (skipped, when
+// a folder's file holds no audio; else failed).
+bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, PcmInput& input,
+                    InputOutcome& outcome, Messages& messages) {
     InputResult& result = outcome.result;
-    result.name = run.name;
-    result.path = run.path;
-    result.outputStem = run.outputStem;
-    result.fromAudio = true;
-    Messages messages(plan.live, outcome.messages);
-    PcmInput input;
     std::string error;
     PcmInputOptions inputOptions;
     inputOptions.raw = line.raw;
@@ -307,16 +303,16 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         result.interrupted = true;
         outcome.problem = "interrupted before its first byte";
         messages.Say(run.name, outcome.problem);
-        return;
+        return false;
     }
     if (!opened) {
         outcome.problem = error;
         if (run.inFolder && input.HoldsNoAudio()) {
             outcome.skipped = true;
-            return;
+            return false;
         }
         Fail(outcome, messages, run.name, error);
-        return;
+        return false;
     }
     outcome.opened = true;
     if (input.Description().converted && !line.quiet)
@@ -327,6 +323,52 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         result.warnings.push_back(input.HeaderWarning());
     }
     result.source = input.Description();
+    return true;
+}
+
+// --stats: the speed, and the share of the engine in it.
+std::string SpeedLine(uint64_t bytes, const PcmFormat& format, double seconds, const StreamAnalysisOptions& options,
+                      double engineSeconds) {
+    double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%.2f s of audio in %.3f s, %.0fx real time, %u thread%s; %.3f s in the engine%s (%.0f%%)",
+                  audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
+                  options.threads > 1 ? "s" : options.readAhead ? " and one reading ahead" : "", engineSeconds, options.threads == 1 ? "" : " summed over them",
+                  seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
+    return text;
+}
+
+// The recorder's report: its store merged, one row per stored second. Seconds
+// the store could not take (out of memory) are missing from every output:
+// say which, and fail.
+void TakeReport(const RunInput& run, StretchRecorder& recorder, InputOutcome& outcome, Messages& messages) {
+    InputResult& result = outcome.result;
+    for (const SecondSpan& lost : recorder.TakeLost()) {
+        const std::string text = "seconds " + std::to_string(lost.startSecond) + " to " +
+                                 std::to_string(lost.stopSecond - 1) +
+                                 " could not be stored (out of memory) and are missing from the results";
+        messages.Say(run.name, text);
+        if (outcome.problem.empty()) outcome.problem = text;
+        outcome.lostSeconds = true;
+    }
+    std::vector<Segment> store = recorder.Store();
+    result.report = CollectReport(store);
+    result.store = std::move(store);
+    outcome.secondsReported = result.report.size();
+}
+
+// analyze or features on one input.
+void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
+                  InputOutcome& outcome) {
+    InputResult& result = outcome.result;
+    result.name = run.name;
+    result.path = run.path;
+    result.outputStem = run.outputStem;
+    result.fromAudio = true;
+    Messages messages(plan.live, outcome.messages);
+    PcmInput input;
+    if (!OpenAudioInput(line, run, plan, input, outcome, messages)) return;
     const PcmFormat format = input.Format();
     const bool features = line.command == Command::kFeatures;
 
@@ -411,16 +453,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();
     result.interrupted = cut;
-    if (line.stats) {
-        double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "%.2f s of audio in %.3f s, %.0fx real time, %u thread%s; %.3f s in the engine%s (%.0f%%)",
-                      audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
-                      options.threads > 1 ? "s" : options.readAhead ? " and one reading ahead" : "", engineSeconds, options.threads == 1 ? "" : " summed over them",
-                      seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
-        messages.Say(run.name, text);
-    }
+    if (line.stats) messages.Say(run.name, SpeedLine(bytes, format, seconds, options, engineSeconds));
     // A read that Ctrl-C cut short is the end of the input, not an error.
     if (input.ReadFailed() && !result.interrupted) {
         Fail(outcome, messages, run.name, "read error after " + std::to_string(bytes) + " bytes");
@@ -452,22 +485,7 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         result.embeddedAudio = embedder->Finish();
         if (result.embeddedAudio.empty()) result.embedNote = embedder->Error();
     }
-    // Seconds the store could not take (out of memory) are missing from
-    // every output: say which, and fail.
-    for (const SecondSpan& lost : recorder.TakeLost()) {
-        const std::string text = "seconds " + std::to_string(lost.startSecond) + " to " +
-                                 std::to_string(lost.stopSecond - 1) +
-                                 " could not be stored (out of memory) and are missing from the results";
-        messages.Say(run.name, text);
-        if (outcome.problem.empty()) outcome.problem = text;
-        outcome.lostSeconds = true;
-    }
-    // The recorder's report: its store merged, one call per stored second,
-    // each with the stored second behind it.
-    std::vector<Segment> store = recorder.Store();
-    result.report = CollectReport(store);
-    result.store = std::move(store);
-    outcome.secondsReported = result.report.size();
+    TakeReport(run, recorder, outcome, messages);
 }
 
 // The report of a result file's store, read with its warnings.
@@ -747,6 +765,109 @@ IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const 
     return entry;
 }
 
+// The run's files: score's inputs split from their references, those listed
+// by --files-from, or the bundled sample when none is given. False, with the
+// exit status, when there are none to take.
+bool GatherInputFiles(CommandLine& line, std::vector<InputArgument>& pairs, int& exitStatus) {
+    if (line.command == Command::kScore) {
+        pairs = SplitReferencePairs(line.files);
+        line.files.clear();
+        for (const InputArgument& pair : pairs) line.files.push_back(pair.input);
+    }
+    if (!line.filesFrom.empty()) {
+        std::vector<std::string> listed;
+        std::string error;
+        if (!ReadPathList(line.filesFrom, line.nullSeparated, listed, error)) {
+            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+            exitStatus = kExitUsage;
+            return false;
+        }
+        if (listed.empty() && line.files.empty()) {
+            std::fprintf(stderr, "harkwave: --files-from %s names no inputs\n", TerminalSafe(line.filesFrom).c_str());
+            exitStatus = kExitFileFailed;
+            return false;
+        }
+        line.files.insert(line.files.end(), listed.begin(), listed.end());
+    } else if (line.files.empty()) {
+        std::string sample = BundledSample();
+        if (sample.empty()) {
+            std::fprintf(stderr, "harkwave: the bundled sample %s was not found; give a FILE\n", kSampleFileName);
+            exitStatus = kExitFileFailed;
+            return false;
+        }
+        line.files.push_back(sample);
+    }
+    return true;
+}
+
+// What the run writes, and where.
+RunOutputOptions OutputOptionsOf(const CommandLine& line, bool severalInputs) {
+    RunOutputOptions outputOptions;
+    outputOptions.form = line.output;
+    outputOptions.formOptions.names = line.classNames;
+    outputOptions.formOptions.severalInputs = severalInputs;
+    outputOptions.savePath = line.savePath;
+    outputOptions.labelsPath = line.labelsPath;
+    outputOptions.plotPath = line.plotPath;
+    outputOptions.htmlPath = line.htmlPath;
+    outputOptions.version = HARKWAVE_VERSION;
+    // A file written to standard output takes it, unless a report form was asked for too.
+    outputOptions.formOnStandardOutput =
+        line.outputGiven ||
+        (line.savePath != "-" && line.labelsPath != "-" && line.plotPath != "-" && line.htmlPath != "-");
+    return outputOptions;
+}
+
+// The lines on what the run did not analyse: files of no audio, subfolders
+// not entered, inputs done before.
+void SayWhatWasPassedOver(const InputList& list, size_t skipped, size_t doneBefore) {
+    if (skipped > 0 || list.otherEntries > 0) {
+        std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
+                     skipped + list.otherEntries, skipped + list.otherEntries == 1 ? "" : "s",
+                     list.otherEntries > 0 ? " or are not regular files" : "");
+    }
+    if (list.foldersNotEntered > 0) {
+        std::fprintf(stderr, "harkwave: %zu subfolder%s not searched; --recursive analyses %s too\n",
+                     list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
+                     list.foldersNotEntered == 1 ? "it" : "them");
+    }
+    if (doneBefore > 0) {
+        std::fprintf(stderr, "harkwave: passed over %zu input%s whose outputs are done (--skip-existing)\n", doneBefore,
+                     doneBefore == 1 ? "" : "s");
+    }
+}
+
+// Ends what the run wrote: the feature table, the scores or the report form,
+// the log, standard output. False when one of them could not be written.
+bool FinishOutputs(const CommandLine& line, RunOutputs& outputs, ScoreCommand& scoring) {
+    bool ok = true;
+    if (line.command == Command::kFeatures) {
+        WriteFeatureText(outputs.features, &FeatureTable::End);
+    } else if (line.command == Command::kScore) {
+        std::vector<std::string> notes;
+        const std::string text = scoring.Finish(notes);
+        for (const std::string& note : notes) std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(note).c_str());
+        std::fputs(text.c_str(), stdout);
+    } else if (!outputs.report.Finish()) {
+        ok = false;
+    }
+    if (!outputs.log.Error().empty()) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(outputs.log.Error()).c_str());
+        ok = false;
+    }
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
+                           : featureOutputError               ? featureOutputError
+                                                              : errno;
+        if (!outputs.report.StandardOutputFailureSaid())
+            std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
+                         reason ? std::strerror(reason) : "");
+        ok = false;
+    }
+    return ok;
+}
+
 int Run(int argc, char** argv) {
     SetBinaryMode(stdout);
     CommandLine line;
@@ -765,30 +886,8 @@ int Run(int argc, char** argv) {
     }
     const bool score = line.command == Command::kScore;
     std::vector<InputArgument> pairs;
-    if (score) {
-        pairs = SplitReferencePairs(line.files);
-        line.files.clear();
-        for (const InputArgument& pair : pairs) line.files.push_back(pair.input);
-    }
-    if (!line.filesFrom.empty()) {
-        std::vector<std::string> listed;
-        if (!ReadPathList(line.filesFrom, line.nullSeparated, listed, error)) {
-            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-            return kExitUsage;
-        }
-        if (listed.empty() && line.files.empty()) {
-            std::fprintf(stderr, "harkwave: --files-from %s names no inputs\n", TerminalSafe(line.filesFrom).c_str());
-            return kExitFileFailed;
-        }
-        line.files.insert(line.files.end(), listed.begin(), listed.end());
-    } else if (line.files.empty()) {
-        std::string sample = BundledSample();
-        if (sample.empty()) {
-            std::fprintf(stderr, "harkwave: the bundled sample %s was not found; give a FILE\n", kSampleFileName);
-            return kExitFileFailed;
-        }
-        line.files.push_back(sample);
-    }
+    int exitStatus = kExitOk;
+    if (!GatherInputFiles(line, pairs, exitStatus)) return exitStatus;
     RunningInputs& running = TheRunningInputs();
     SetLastWords([](const char* why) { LogInterrupted(TheRunLog(), TheRunningInputs(), why); });
     InstallInterruptHandler();
@@ -824,19 +923,7 @@ int Run(int argc, char** argv) {
     // folder holds one audio file or more does not change the table's form.
     bool severalInputs = line.files.size() > 1;
     for (const RunInput& input : list.inputs) severalInputs = severalInputs || input.inFolder;
-    RunOutputOptions outputOptions;
-    outputOptions.form = line.output;
-    outputOptions.formOptions.names = line.classNames;
-    outputOptions.formOptions.severalInputs = severalInputs;
-    outputOptions.savePath = line.savePath;
-    outputOptions.labelsPath = line.labelsPath;
-    outputOptions.plotPath = line.plotPath;
-    outputOptions.htmlPath = line.htmlPath;
-    outputOptions.version = HARKWAVE_VERSION;
-    // A file written to standard output takes it, unless a report form was asked for too.
-    outputOptions.formOnStandardOutput =
-        line.outputGiven ||
-        (line.savePath != "-" && line.labelsPath != "-" && line.plotPath != "-" && line.htmlPath != "-");
+    const RunOutputOptions outputOptions = OutputOptionsOf(line, severalInputs);
     if (!CheckOutputs(line, list.inputs, outputOptions.formOnStandardOutput, error)) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
         return kExitUsage;
@@ -933,50 +1020,14 @@ int Run(int argc, char** argv) {
             status = kExitFileFailed;
         }
     }
-    if (skipped > 0 || list.otherEntries > 0) {
-        std::fprintf(stderr, "harkwave: skipped %zu file%s in the folders that hold no audio%s\n",
-                     skipped + list.otherEntries, skipped + list.otherEntries == 1 ? "" : "s",
-                     list.otherEntries > 0 ? " or are not regular files" : "");
-    }
-    if (list.foldersNotEntered > 0) {
-        std::fprintf(stderr, "harkwave: %zu subfolder%s not searched; --recursive analyses %s too\n",
-                     list.foldersNotEntered, list.foldersNotEntered == 1 ? "" : "s",
-                     list.foldersNotEntered == 1 ? "it" : "them");
-    }
-    if (doneBefore > 0) {
-        std::fprintf(stderr, "harkwave: passed over %zu input%s whose outputs are done (--skip-existing)\n", doneBefore,
-                     doneBefore == 1 ? "" : "s");
-    }
+    SayWhatWasPassedOver(list, skipped, doneBefore);
     // Folders that gave nothing to analyse (empty, or no audio in them). A
     // shard of a run that has inputs may well get none of them.
     if (analysed == 0 && skipped == count && (line.shard.count == 1 || wholeCount == 0) && !Interrupted()) {
         std::fputs("harkwave: no audio file found\n", stderr);
         status = kExitFileFailed;
     }
-    if (line.command == Command::kFeatures) {
-        WriteFeatureText(outputs.features, &FeatureTable::End);
-    } else if (score) {
-        std::vector<std::string> notes;
-        const std::string text = scoring.Finish(notes);
-        for (const std::string& note : notes) std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(note).c_str());
-        std::fputs(text.c_str(), stdout);
-    } else if (!outputs.report.Finish()) {
-        status = kExitFileFailed;
-    }
-    if (!outputs.log.Error().empty()) {
-        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(outputs.log.Error()).c_str());
-        status = kExitFileFailed;
-    }
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
-                           : featureOutputError               ? featureOutputError
-                                                              : errno;
-        if (!outputs.report.StandardOutputFailureSaid())
-            std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
-                         reason ? std::strerror(reason) : "");
-        status = kExitFileFailed;
-    }
+    if (!FinishOutputs(line, outputs, scoring)) status = kExitFileFailed;
     if (Interrupted()) {
         if (delivered < count)
             std::fprintf(stderr, "harkwave: interrupted; %zu input%s not analysed\n", count - delivered,

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/platform.h"
+
 namespace fs = std::filesystem;
 
 const char kStandardInputName[] = "(standard input)";
@@ -98,11 +100,6 @@ RunInput FileInput(const std::string& path, const std::string& stdinName) {
         input.outputStem = stdinName.empty() ? std::string() : FileName(stdinName);
     }
     return input;
-}
-
-bool IsFolder(const std::string& path) {
-    std::error_code error;
-    return path != "-" && fs::is_directory(fs::path(path), error);
 }
 
 InputList ExpandInputs(const std::vector<std::string>& arguments, bool recursive, const std::string& stdinName,

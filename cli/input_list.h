@@ -41,7 +41,4 @@ RunInput FileInput(const std::string& path, const std::string& stdinName);
 InputList ExpandInputs(const std::vector<std::string>& arguments, bool recursive, const std::string& stdinName,
                        const std::string& skipFolder = std::string());
 
-// True when the argument names a folder.
-bool IsFolder(const std::string& path);
-
 #endif

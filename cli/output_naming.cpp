@@ -5,22 +5,7 @@
 #include <system_error>
 #include <utility>
 
-namespace {
-
-std::string ComparableStem(const std::string& stem) {
-#ifdef _WIN32
-    std::string folded = stem;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c == '\\') c = '/';
-    }
-    return folded;
-#else
-    return stem;
-#endif
-}
-
-}  // namespace
+#include "platform/platform.h"
 
 std::string OutputFolderPath(const std::string& outputDir, const std::string& stem) {
     std::string path = outputDir;
@@ -35,7 +20,7 @@ std::string OutputPath(const std::string& outputDir, const std::string& stem, Ou
 std::vector<StemClash> FindStemClashes(const std::vector<RunInput>& inputs, const std::vector<bool>& counts) {
     std::vector<std::pair<std::string, size_t>> stems;
     for (size_t i = 0; i < inputs.size(); ++i)
-        if (i >= counts.size() || counts[i]) stems.emplace_back(ComparableStem(inputs[i].outputStem), i);
+        if (i >= counts.size() || counts[i]) stems.emplace_back(ComparableName(inputs[i].outputStem), i);
     std::sort(stems.begin(), stems.end());
     std::vector<StemClash> clashes;
     for (size_t i = 1; i < stems.size(); ++i) {

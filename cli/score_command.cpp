@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/platform.h"
 #include "scoring/reference_formats.h"
 #include "scoring/reference_time.h"
 
@@ -61,7 +62,7 @@ std::vector<InputArgument> SplitReferencePairs(const std::vector<std::string>& a
     std::vector<InputArgument> split;
     for (const std::string& argument : arguments) {
         InputArgument item{argument, std::string()};
-        if (!Exists(argument) && !IsFolder(argument)) {
+        if (!Exists(argument) && (argument == "-" || !IsFolder(argument))) {
             for (size_t equals = argument.find('='); equals != std::string::npos;
                  equals = argument.find('=', equals + 1)) {
                 const std::string input = argument.substr(0, equals);

@@ -211,25 +211,35 @@ struct Chunk {
     std::exception_ptr failure;  // what stopped its analysis, for the caller to rethrow
 };
 
+// One analyzer for each thread asked for, and as many threads as start:
+// fewer workers than asked still give the same results; none throws what
+// stopped the first.
+template <typename Work>
+void StartWorkers(const PcmFormat& format, const StreamAnalysisOptions& options,
+                  std::vector<std::unique_ptr<CAudioAnalyzer>>& analyzers, std::vector<std::thread>& threads,
+                  Work work) {
+    for (unsigned i = 0; i < options.threads; ++i) {
+        analyzers.push_back(std::make_unique<CAudioAnalyzer>());
+        Configure(*analyzers.back(), format, options.keepFeatures);
+    }
+    for (unsigned i = 0; i < options.threads; ++i) {
+        CAudioAnalyzer* analyzer = analyzers[i].get();
+        try {
+            threads.emplace_back([work, analyzer] { work(*analyzer); });
+        } catch (...) {
+            if (threads.empty()) {
+                analyzers.clear();
+                throw;
+            }
+            break;
+        }
+    }
+}
+
 class ChunkWorkers {
 public:
     ChunkWorkers(const PcmFormat& format, const StreamAnalysisOptions& options) : options_(options) {
-        for (unsigned i = 0; i < options.threads; ++i) {
-            auto analyzer = std::make_unique<CAudioAnalyzer>();
-            Configure(*analyzer, format, options.keepFeatures);
-            analyzers_.push_back(std::move(analyzer));
-        }
-        for (unsigned i = 0; i < options.threads; ++i) {
-            try {
-                threads_.emplace_back([this, i] { Run(*analyzers_[i]); });
-            } catch (...) {
-                if (threads_.empty()) {
-                    analyzers_.clear();
-                    throw;
-                }
-                break;  // fewer workers than asked still give the same results
-            }
-        }
+        StartWorkers(format, options, analyzers_, threads_, [this](CAudioAnalyzer& analyzer) { Run(analyzer); });
     }
 
     ~ChunkWorkers() {
@@ -395,22 +405,10 @@ struct Range {
 class RangeWorkers {
 public:
     RangeWorkers(const PcmFormat& format, const StreamAnalysisOptions& options, std::vector<Range>& ranges)
-        : options_(options), ranges_(ranges) {
+        : options_(options), ranges_(ranges), secondBytes_(SecondBytes(format)) {
         const size_t blocks = std::max<size_t>(1, kRangePieceBytes / options.blockBytes);
         pieceBytes_ = blocks * options.blockBytes;
-        for (unsigned i = 0; i < options.threads; ++i) {
-            auto analyzer = std::make_unique<CAudioAnalyzer>();
-            Configure(*analyzer, format, options.keepFeatures);
-            analyzers_.push_back(std::move(analyzer));
-        }
-        for (unsigned i = 0; i < options.threads; ++i) {
-            try {
-                threads_.emplace_back([this, i] { Run(*analyzers_[i]); });
-            } catch (const std::system_error&) {
-                if (threads_.empty()) throw;
-                break;  // fewer workers than asked still give the same results
-            }
-        }
+        StartWorkers(format, options, analyzers_, threads_, [this](CAudioAnalyzer& analyzer) { Run(analyzer); });
     }
 
     ~RangeWorkers() {
@@ -439,7 +437,7 @@ private:
             if (stopping_) return;
             const uint64_t i = next_++;
             if (i >= ranges_.size()) return;
-            Range& range = ranges_[i];
+            Range& range = ranges_[static_cast<size_t>(i)];
             try {
                 if (buffer.empty()) buffer.resize((pieceBytes_ + 1) / 2);
                 analyzer.ResetAnalysis();
@@ -454,6 +452,9 @@ private:
                     if (piece < want) break;
                 }
                 range.got = got;
+                // A second the engine could not store (out of memory) would shift every later one.
+                if (got == range.bytes && analyzer.SecondResults().size() != range.bytes / secondBytes_)
+                    throw std::bad_alloc();
                 range.results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
                 range.features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
                 if (got < range.bytes) stopping_ = true;  // the data ends here: nothing later counts
@@ -474,6 +475,7 @@ private:
 
     const StreamAnalysisOptions& options_;
     std::vector<Range>& ranges_;
+    uint64_t secondBytes_;
     size_t pieceBytes_ = 0;
     std::vector<std::unique_ptr<CAudioAnalyzer>> analyzers_;
     std::vector<std::thread> threads_;

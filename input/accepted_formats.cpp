@@ -3,12 +3,7 @@
 #include <cstdio>
 
 #include "host/analysed_format.h"
-
-#ifdef _WIN32
-constexpr bool kWindowsPaths = true;
-#else
-constexpr bool kWindowsPaths = false;
-#endif
+#include "platform/platform.h"
 
 const char* const kAcceptedFormats = "16-bit PCM WAV, 1 or 2 channels, 44100 or 48000 Hz";
 
@@ -45,14 +40,12 @@ std::string ShellQuote(const std::string& text) {
     for (char c : text) {
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                   c == '.' || c == '_' || c == '-' || c == '/' || c == '+' || c == ',' || c == ':' ||
-                  (c == '\\' && kWindowsPaths);
+                  (c == '\\' && ShellIsCmd());
         if (!ok) plain = false;
     }
     if (plain && text[0] != '-') return text;
-#ifdef _WIN32
     // cmd.exe knows only double quotes, and a file name holds none.
-    return "\"" + text + "\"";
-#endif
+    if (ShellIsCmd()) return "\"" + text + "\"";
     std::string quoted = "'";
     for (char c : text) {
         if (c == '\'') quoted += "'\\''";

@@ -201,6 +201,12 @@ public:
 
 private:
     int NextFrame();
+    // The steps of Open.
+    bool OpenInput(std::string& error);
+    bool OpenContainer(const std::string& name, std::string& error);
+    bool PickStream(const DecodeOptions& options, std::string& error);
+    bool OpenCodec(const DecodeOptions& options, std::string& error);
+    bool DecodeFirstFrame(const DecodeOptions& options, std::string& error);
     bool Configure(const AVFrame& first, const DecodeOptions& options, std::string& error);
     bool Hold();
     bool ConvertPiece();
@@ -241,6 +247,15 @@ private:
 
 bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, std::string& error) {
     lastLibraryError.clear();
+    if (!OpenInput(error) || !OpenContainer(name, error) || !PickStream(options, error) ||
+        !OpenCodec(options, error))
+        return false;
+    return DecodeFirstFrame(options, error);
+}
+
+// The library reads our bytes: from the start again when the source can
+// seek, else those consumed so far first.
+bool FfmpegDecoder::OpenInput(std::string& error) {
     constexpr int kIoBufferBytes = 1 << 16;
     bool seekable = bytes_.source.CanSeek();
     if (seekable) {
@@ -261,6 +276,11 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
         error = "out of memory";
         return false;
     }
+    return true;
+}
+
+// The container: probed, opened, its streams read.
+bool FfmpegDecoder::OpenContainer(const std::string& name, std::string& error) {
     AVFormatContext* format = avformat_alloc_context();
     if (!format) {
         error = "out of memory";
@@ -279,16 +299,21 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
     }
     r = avformat_open_input(&format, name.c_str(), known, nullptr);  // frees `format` when it fails
     if (r < 0) {
-        const std::string kind = KindOfFormat(known->name);
-        error = "a damaged " + (kind.empty() ? ContainerName(known->name) + " file" : kind) + ": " + ErrorText(r);
+        error = "a damaged " + ContainerName(known->name) + " file: " + ErrorText(r);
         return false;
     }
     format_.reset(format);
     r = avformat_find_stream_info(format, nullptr);
     if (r < 0) {
-        error = "cannot read the streams of this " + KindOfInput(*format) + ": " + ErrorText(r);
+        error = "cannot read the streams of this " + ContainerName(format->iformat->name) + " file: " + ErrorText(r);
         return false;
     }
+    return true;
+}
+
+// The audio stream asked for (counted among the audio streams), the others discarded.
+bool FfmpegDecoder::PickStream(const DecodeOptions& options, std::string& error) {
+    AVFormatContext* format = format_.get();
     int audioStreams = 0;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         AVStream* st = format->streams[i];
@@ -298,7 +323,6 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
         }
         if (stream_ != static_cast<int>(i)) st->discard = AVDISCARD_ALL;
     }
-    const std::string container = ContainerName(format->iformat->name);
     if (stream_ < 0) {
         noAudio_ = audioStreams == 0;
         if (audioStreams == 0) error = "this " + KindOfInput(*format) + " holds no audio stream";
@@ -307,7 +331,14 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
                     " holds " + std::to_string(audioStreams) + ", counted from 0)";
         return false;
     }
+    return true;
+}
+
+// The stream's decoder, opened as the ffmpeg program opens it.
+bool FfmpegDecoder::OpenCodec(const DecodeOptions& options, std::string& error) {
+    AVFormatContext* format = format_.get();
     AVStream* st = format->streams[stream_];
+    int r = 0;
     const AVCodecParameters& par = *st->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(par.codec_id);
     if (!decoder) {
@@ -342,12 +373,18 @@ bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, 
         error = "cannot open its decoder (" + std::string(avcodec_get_name(par.codec_id)) + "): " + ErrorText(r);
         return false;
     }
-    description_.container = container;
+    description_.container = ContainerName(format->iformat->name);
     description_.kind = KindOfFormat(format->iformat->name);
     description_.codec = avcodec_get_name(par.codec_id);
+    return true;
+}
 
-    // The first frame settles the format and shows that the audio decodes at all.
-    r = NextFrame();
+// The first frame settles the format and shows that the audio decodes at all;
+// the container's duration then tells how many bytes to expect.
+bool FfmpegDecoder::DecodeFirstFrame(const DecodeOptions& options, std::string& error) {
+    AVFormatContext* format = format_.get();
+    AVStream* st = format->streams[stream_];
+    const int r = NextFrame();
     if (r == AVERROR_EOF) {
         frame_->sample_rate = codec_->sample_rate;
         frame_->format = codec_->sample_fmt;

@@ -5,85 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-
-#include <cstdlib>
-#endif
+#include "platform/platform.h"
 
 namespace {
-
-// What a path names: a file's identity when it exists, else its resolved spelling.
-struct FileKey {
-    bool exists = false;
-    unsigned long long device = 0;
-    unsigned long long file = 0;
-    std::string spelling;
-
-    // Equal for two paths to one file.
-    std::string Text() const {
-        return exists ? "file " + std::to_string(device) + ":" + std::to_string(file) : "name " + spelling;
-    }
-};
-
-#ifndef _WIN32
-std::string FolderPart(const std::string& path) {
-    const std::string::size_type slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-#endif
-
-FileKey KeyOf(const std::string& path) {
-    FileKey key;
-#ifdef _WIN32
-    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-        BY_HANDLE_FILE_INFORMATION info;
-        if (GetFileInformationByHandle(h, &info)) {
-            key.exists = true;
-            key.device = info.dwVolumeSerialNumber;
-            key.file = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-        }
-        CloseHandle(h);
-        if (key.exists) return key;
-    }
-    char full[MAX_PATH * 4];
-    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    key.spelling = n > 0 && n < sizeof full ? std::string(full, n) : path;
-    // Windows names compare without case.
-    for (char& c : key.spelling) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c == '/') c = '\\';
-    }
-#else
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        key.exists = true;
-        key.device = static_cast<unsigned long long>(info.st_dev);
-        key.file = static_cast<unsigned long long>(info.st_ino);
-        return key;
-    }
-    const std::string folder = FolderPart(path);
-    const std::string name = path.substr(folder.size());
-    char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-    key.spelling = (real ? std::string(real) : folder) + "/" + name;
-    std::free(real);
-#endif
-    return key;
-}
-
-bool IsRegularFile(const std::string& path) {
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-#else
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-#endif
-}
 
 bool Begins(const unsigned char* bytes, size_t size, const char* magic, size_t at = 0) {
     const size_t n = std::strlen(magic);
@@ -127,7 +51,7 @@ bool CheckPlannedOutputs(const std::vector<std::string>& inputs, const std::vect
     // Keyed lookups: a run over a large folder plans thousands of outputs.
     std::unordered_set<std::string> inputKeys;
     for (const std::string& input : inputs)
-        if (input != "-") inputKeys.insert(KeyOf(input).Text());
+        if (input != "-") inputKeys.insert(FileIdentity(input));
     std::unordered_map<std::string, size_t> outputKeys;
     const PlannedOutput* onStandardOutput = nullptr;
     for (const PlannedOutput& output : outputs) {
@@ -140,7 +64,7 @@ bool CheckPlannedOutputs(const std::vector<std::string>& inputs, const std::vect
             onStandardOutput = &output;
             continue;
         }
-        const std::string key = KeyOf(output.path).Text();
+        const std::string key = FileIdentity(output.path);
         if (inputKeys.count(key)) {
             error = subject + ": refusing to write over an input of this run";
             return false;

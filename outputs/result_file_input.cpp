@@ -8,26 +8,6 @@
 #include "results/result_file_reader.h"
 #include "results/result_file_warnings.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
-
-namespace {
-
-bool IsFolder(const std::string& path) {
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-#else
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-#endif
-}
-
-}  // namespace
-
 bool ReadResultInput(const std::string& path, std::vector<Segment>& store, std::vector<std::string>& warnings,
                      std::string& error, int* openErrno) {
     if (openErrno) *openErrno = 0;

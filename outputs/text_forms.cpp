@@ -5,37 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include "host/host_units.h"
+#include "platform/platform.h"
 
 namespace {
 
-// Narrow text on Windows (file names, arguments) is in the system's code
-// page; the outputs are UTF-8. Elsewhere names are bytes, taken as UTF-8.
-std::string SystemTextAsUtf8(const std::string& text) {
-#ifdef _WIN32
-    bool ascii = true;
-    for (unsigned char c : text) ascii = ascii && c < 0x80;
-    if (ascii || GetACP() == CP_UTF8) return text;
-    const int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (wide <= 0) return text;
-    std::wstring utf16(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &utf16[0], wide);
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return text;
-    std::string utf8(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &utf8[0], bytes, nullptr, nullptr);
-    return utf8;
-#else
-    return text;
-#endif
-}
+const char kReplacement[] = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence at text[i], 0 when there is none
-// (overlong forms, surrogates and code points above U+10FFFF are invalid).
+}  // namespace
+
 size_t Utf8SequenceLength(const std::string& text, size_t i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) return 1;
@@ -65,9 +44,6 @@ size_t Utf8SequenceLength(const std::string& text, size_t i) {
     return length;
 }
 
-const char kReplacement[] = "\xEF\xBF\xBD";
-
-}  // namespace
 
 std::string ValidUtf8(const std::string& original) {
     const std::string text = SystemTextAsUtf8(original);

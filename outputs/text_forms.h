@@ -3,9 +3,15 @@
 #ifndef HARKWAVE_OUTPUTS_TEXT_FORMS_H
 #define HARKWAVE_OUTPUTS_TEXT_FORMS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Length of the valid UTF-8 sequence at text[i] (1 for ASCII), 0 when there
+// is none (overlong forms, surrogates and code points above U+10FFFF are
+// invalid).
+size_t Utf8SequenceLength(const std::string& text, size_t i);
 
 // The text with every byte that is not part of a valid UTF-8 sequence
 // replaced by U+FFFD, so that a file name in any encoding gives valid text.

@@ -1,5 +1,5 @@
-// The few things the command-line host needs from the operating system, behind
-// one portable interface (POSIX and Windows forms in platform.cpp).
+// The few things the hosts need from the operating system, behind one
+// portable interface (its forms in platform_posix.cpp and platform_win32.cpp).
 #ifndef HARKWAVE_PLATFORM_PLATFORM_H
 #define HARKWAVE_PLATFORM_PLATFORM_H
 
@@ -36,5 +36,29 @@ bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t n, size_t
 // 64-bit file positioning (files beyond 2 GiB on 32-bit Windows too).
 bool SeekFile(std::FILE* file, uint64_t offset);
 bool FileSize(std::FILE* file, uint64_t* size);
+
+// Whether `path` names a folder, or an existing regular file (after
+// following symbolic links).
+bool IsFolder(const std::string& path);
+bool IsRegularFile(const std::string& path);
+
+// A name as the file system compares names: on Windows without case, either
+// slash as the other; elsewhere as it is.
+std::string ComparableName(const std::string& name);
+
+// Text equal for two paths to one file: the file's identity when it exists,
+// else the path resolved (and, on Windows, compared without case).
+std::string FileIdentity(const std::string& path);
+
+// Narrow text (file names, arguments) as UTF-8: on Windows it is in the
+// system's code page; elsewhere names are bytes, taken as UTF-8 as they are.
+std::string SystemTextAsUtf8(const std::string& text);
+
+// Whether narrow names are code-page text (Windows), where every byte above
+// 0x7F is a letter, rather than bytes read as UTF-8.
+bool NamesAreCodePageText();
+
+// Whether commands are shown for cmd.exe (Windows) rather than a POSIX shell.
+bool ShellIsCmd();
 
 #endif

@@ -1,3 +1,5 @@
+// The portable half of SafeFile: buffering, standard output, the temporaries
+// in progress. The system's half opens, writes, syncs and renames.
 #include "platform/safe_file.h"
 
 #include <atomic>
@@ -8,57 +10,33 @@
 #include <set>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
-#endif
+#include "platform/safe_file_parts.h"
 
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 
-std::string FolderOf(const std::string& path) {
-    std::string::size_type slash = path.find_last_of(
-#ifdef _WIN32
-        "/\\:"
-#else
-        "/"
-#endif
-    );
-    if (slash == std::string::npos) return std::string();
-    return path.substr(0, slash + 1);
+// The temporary files of the writes in progress.
+struct Unfinished {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+// Never destroyed: a thread may remove them while the program ends.
+Unfinished& TheUnfinished() {
+    static Unfinished* unfinished = new Unfinished;
+    return *unfinished;
 }
 
-std::string BaseOf(const std::string& path) { return path.substr(FolderOf(path).size()); }
+}  // namespace
 
-unsigned long long ProcessId() {
-#ifdef _WIN32
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long long>(getpid());
-#endif
-}
+namespace {
 
 // This machine's name, as it stands in temporary names: a writer on another
 // machine sharing the folder has another.
 const std::string& HostName() {
     static const std::string name = [] {
-        char text[256] = {};
-#ifdef _WIN32
-        DWORD size = sizeof text;
-        if (!GetComputerNameA(text, &size)) text[0] = '\0';
-#else
-        if (gethostname(text, sizeof text - 1) != 0) text[0] = '\0';
-#endif
-        std::string host = text[0] ? text : "host";
+        std::string host = MachineName();
+        if (host.empty()) host = "host";
         // '+' ends the name in a temporary's; no host name holds it or a separator.
         for (char& c : host)
             if (c == '+' || c == '/' || c == '\\' || c == ':') c = '_';
@@ -68,31 +46,8 @@ const std::string& HostName() {
 }
 
 // ".NAME.HOST+" : the start of every temporary this host makes for NAME.
-std::string TemporaryPrefix(const std::string& target) { return "." + BaseOf(target) + "." + HostName() + "+"; }
-
-// A name no other writer picks: host, process, time and a counter,
-// ".NAME.HOST+PID.STAMP-COUNTER-ATTEMPT.tmp".
-std::string TemporaryName(const std::string& target, unsigned attempt) {
-    static std::atomic<unsigned> counter{0};
-    unsigned long long stamp =
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[96];
-    std::snprintf(suffix, sizeof suffix, "%llu.%llx-%x-%x.tmp", ProcessId(), stamp & 0xffffffffULL, counter++,
-                  attempt);
-    return FolderOf(target) + TemporaryPrefix(target) + suffix;
-}
-
-// True when no process of this machine has the id (it ended, killed or not).
-bool ProcessGone(unsigned long long pid) {
-#ifdef _WIN32
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-    if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
-    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-    ::CloseHandle(process);
-    return ended;
-#else
-    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-#endif
+std::string TemporaryPrefix(const std::string& target) {
+    return "." + target.substr(FolderOfPath(target).size()) + "." + HostName() + "+";
 }
 
 // The process id in a temporary's name after its prefix, or 0 when the rest
@@ -106,106 +61,51 @@ unsigned long long WriterOf(const std::string& rest) {
     return i > 0 && i < rest.size() && rest[i] == '.' ? pid : 0;
 }
 
-// Removes what writes of `target` by processes of this host that are gone
-// (a kill -9, a power cut) left beside it; never another host's, a running
-// writer's, or any other file.
+}  // namespace
+
+// A name no other writer picks: host, process, time and a counter,
+// ".NAME.HOST+PID.STAMP-COUNTER-ATTEMPT.tmp".
+std::string TemporaryName(const std::string& target, unsigned attempt) {
+    static std::atomic<unsigned> counter{0};
+    unsigned long long stamp =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[96];
+    std::snprintf(suffix, sizeof suffix, "%llu.%llx-%x-%x.tmp", CurrentProcessId(), stamp & 0xffffffffULL,
+                  counter++, attempt);
+    return FolderOfPath(target) + TemporaryPrefix(target) + suffix;
+}
+
 void RemoveStaleTemporaries(const std::string& target) {
-    const std::string folder = FolderOf(target);
+    const std::string folder = FolderOfPath(target);
     const std::string prefix = TemporaryPrefix(target);
     std::vector<std::string> stale;
-    const auto consider = [&](const std::string& name) {
-        if (name.compare(0, prefix.size(), prefix) != 0) return;
+    for (const std::string& name : NamesStartingWith(folder, prefix)) {
         const unsigned long long pid = WriterOf(name.substr(prefix.size()));
-        if (pid != 0 && pid != ProcessId() && ProcessGone(pid)) stale.push_back(folder + name);
-    };
-#ifdef _WIN32
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + prefix + "*.tmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        consider(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-#else
-    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
-    if (!listing) return;
-    while (const dirent* entry = readdir(listing)) consider(entry->d_name);
-    closedir(listing);
-#endif
-    for (const std::string& path : stale) {
-#ifdef _WIN32
-        DeleteFileA(path.c_str());
-#else
-        unlink(path.c_str());
-#endif
+        if (pid != 0 && pid != CurrentProcessId() && ProcessGone(pid)) stale.push_back(folder + name);
     }
+    for (const std::string& path : stale) RemoveFileNow(path);
 }
 
-#ifdef _WIN32
-std::string SystemReason(DWORD code) {
-    char* text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = n > 0 && text ? std::string(text, n) : "system error " + std::to_string(code);
-    if (text) LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' ||
-                               reason.back() == ' '))
-        reason.pop_back();
-    return reason;
-}
-#endif
-
-// The temporary files of the writes in progress.
-struct Unfinished {
-    std::mutex mutex;
-    std::set<std::string> paths;
-};
-// Never destroyed: a thread may remove them while the program ends.
-Unfinished& TheUnfinished() {
-    static Unfinished* unfinished = new Unfinished;
-    return *unfinished;
-}
-
-void RemoveFile(const std::string& path) {
-#ifdef _WIN32
-    DeleteFileA(path.c_str());
-#else
-    unlink(path.c_str());
-#endif
-}
-
-void Track(const std::string& path) {
+void TrackTemporary(const std::string& path) {
     Unfinished& unfinished = TheUnfinished();
     std::lock_guard<std::mutex> lock(unfinished.mutex);
     unfinished.paths.insert(path);
 }
 
-void Untrack(const std::string& path) {
+void UntrackTemporary(const std::string& path) {
     Unfinished& unfinished = TheUnfinished();
     std::lock_guard<std::mutex> lock(unfinished.mutex);
     unfinished.paths.erase(path);
 }
 
-}  // namespace
-
 void RemoveUnfinishedTemporaries() {
     Unfinished& unfinished = TheUnfinished();
     std::lock_guard<std::mutex> lock(unfinished.mutex);
-    for (const std::string& path : unfinished.paths) RemoveFile(path);
+    for (const std::string& path : unfinished.paths) RemoveFileNow(path);
     unfinished.paths.clear();
 }
 
 SafeFile::~SafeFile() { Abandon(); }
-
-void SafeFile::Fail(int code) {
-    if (failed) return;
-    failed = true;
-#ifdef _WIN32
-    error = SystemReason(static_cast<DWORD>(code));
-#else
-    error = std::strerror(code);
-#endif
-}
 
 // The C library's errors (standard output) are errno values on every system.
 void SafeFile::FailWithErrno(int code) {
@@ -214,21 +114,11 @@ void SafeFile::FailWithErrno(int code) {
     error = std::strerror(code);
 }
 
-void SafeFile::CloseHandle() {
-#ifdef _WIN32
-    if (handle) ::CloseHandle(static_cast<HANDLE>(handle));
-    handle = nullptr;
-#else
-    if (descriptor >= 0) close(descriptor);
-    descriptor = -1;
-#endif
-}
-
 void SafeFile::Abandon() {
     CloseHandle();
     if (!temporary.empty()) {
-        RemoveFile(temporary);
-        Untrack(temporary);
+        RemoveFileNow(temporary);
+        UntrackTemporary(temporary);
         temporary.clear();
     }
     stream = nullptr;
@@ -248,110 +138,14 @@ bool SafeFile::Open(const std::string& path) {
         open = true;
         return true;
     }
-#ifdef _WIN32
-    // A device (NUL, CON, a pipe) takes the bytes in place.
-    HANDLE existing = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (existing != INVALID_HANDLE_VALUE) {
-        if (GetFileType(existing) != FILE_TYPE_DISK) {
-            handle = existing;
-            inPlace = true;
-            open = true;
-            return true;
-        }
-        ::CloseHandle(existing);
-    }
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        failed = true;
-        error = "Is a directory";
-        return false;
-    }
-    RemoveStaleTemporaries(path);
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryName(path, attempt);
-        // Shared for deletion only, so that RemoveUnfinishedTemporaries can remove it while open.
-        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            handle = h;
-            temporary = name;
-            Track(name);
-            open = true;
-            return true;
-        }
-        DWORD code = GetLastError();
-        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-            Fail(static_cast<int>(code));
-            return false;
-        }
-    }
-    Fail(ERROR_FILE_EXISTS);
-    return false;
-#else
-    struct stat link {};
-    std::string resolved = path;
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        // The link stays; the file it names is replaced. A link to nothing
-        // is left alone, as cp does: its target would never be made.
-        char* real = realpath(path.c_str(), nullptr);
-        if (!real) {
-            failed = true;
-            error = errno == ENOENT ? "not writing through a dangling symbolic link" : std::strerror(errno);
-            return false;
-        }
-        resolved = real;
-        std::free(real);
-    }
-    struct stat info {};
-    const bool exists = stat(resolved.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) {
-        Fail(EISDIR);
-        return false;
-    }
-    if (exists && !S_ISREG(info.st_mode)) {
-        descriptor = ::open(resolved.c_str(), O_WRONLY | O_CLOEXEC);
-        if (descriptor < 0) {
-            Fail(errno);
-            return false;
-        }
-        inPlace = true;
-        open = true;
-        return true;
-    }
-    if (exists && access(resolved.c_str(), W_OK) != 0 && errno == EACCES) {
-        // A file its owner made read-only stays as it is, as an in-place write would.
-        Fail(EACCES);
-        return false;
-    }
-    target = resolved;
-    RemoveStaleTemporaries(resolved);
-    const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryName(resolved, attempt);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            descriptor = fd;
-            temporary = name;
-            Track(name);
-            if (exists) {
-                // The umask narrowed the new file's mode; the old file's owner and mode carry over.
-                if (fchown(fd, info.st_uid, info.st_gid) != 0) {
-                    // Only the owner or root may give a file away; the writer then owns it.
-                }
-                fchmod(fd, mode);
-            }
-            open = true;
-            return true;
-        }
-        if (errno != EEXIST) {
-            Fail(errno);
-            return false;
-        }
-    }
-    Fail(EEXIST);
-    return false;
-#endif
+    open = OpenOnSystem(path);
+    return open;
+}
+
+// Starts the write of a temporary file that stays tracked until committed.
+void SafeFile::HoldTemporary(const std::string& name) {
+    temporary = name;
+    TrackTemporary(name);
 }
 
 bool SafeFile::Flush() {
@@ -360,34 +154,13 @@ bool SafeFile::Flush() {
     return true;
 }
 
-bool SafeFile::Put(const char* p, size_t left) {
+bool SafeFile::Put(const char* p, size_t size) {
     if (failed) return false;
-    if (stream) {
-        errno = 0;
-        if (left && std::fwrite(p, 1, left, stream) != left) {
-            FailWithErrno(errno ? errno : EIO);
-            return false;
-        }
-        return true;
-    }
-    while (left > 0) {
-#ifdef _WIN32
-        DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-        DWORD done = 0;
-        if (!WriteFile(static_cast<HANDLE>(handle), p, chunk, &done, nullptr)) {
-            Fail(static_cast<int>(GetLastError()));
-            return false;
-        }
-#else
-        ssize_t done = ::write(descriptor, p, left);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno);
-            return false;
-        }
-#endif
-        p += done;
-        left -= static_cast<size_t>(done);
+    if (!stream) return PutOnSystem(p, size);
+    errno = 0;
+    if (size && std::fwrite(p, 1, size, stream) != size) {
+        FailWithErrno(errno ? errno : EIO);
+        return false;
     }
     return true;
 }
@@ -416,44 +189,9 @@ bool SafeFile::Commit() {
         open = false;
         return ok;
     }
-#ifdef _WIN32
-    if (ok && !temporary.empty() && !FlushFileBuffers(static_cast<HANDLE>(handle))) {
-        Fail(static_cast<int>(GetLastError()));
-        ok = false;
-    }
-    CloseHandle();
-    if (ok && !temporary.empty() &&
-        !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        Fail(static_cast<int>(GetLastError()));
-        ok = false;
-    }
-#else
-    if (ok && !temporary.empty() && fsync(descriptor) != 0) {
-        Fail(errno);
-        ok = false;
-    }
-    if (descriptor >= 0 && close(descriptor) != 0 && ok) {
-        Fail(errno);
-        ok = false;
-    }
-    descriptor = -1;
-    if (ok && !temporary.empty()) {
-        if (rename(temporary.c_str(), target.c_str()) != 0) {
-            Fail(errno);
-            ok = false;
-        } else {
-            // The rename itself reaches the disk with the folder's entry.
-            std::string folder = FolderOf(target);
-            int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                fsync(fd);
-                close(fd);
-            }
-        }
-    }
-#endif
+    ok = CommitOnSystem(ok);
     if (ok) {
-        Untrack(temporary);
+        UntrackTemporary(temporary);
         temporary.clear();
     }
     Abandon();

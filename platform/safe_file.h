@@ -42,6 +42,14 @@ private:
     bool Put(const char* data, size_t size);  // straight to the file
     void Fail(int code);  // errno, or on Windows GetLastError()
     void FailWithErrno(int code);
+    void HoldTemporary(const std::string& name);
+
+    // The system's half (safe_file_posix.cpp, safe_file_win32.cpp).
+    bool OpenOnSystem(const std::string& path);
+    bool OpenInPlace(const std::string& path);
+    bool CreateTemporary(const std::string& path, const void* existingInfo);
+    bool PutOnSystem(const char* data, size_t size);
+    bool CommitOnSystem(bool ok);  // sync, close and rename into place, unless !ok
     void CloseHandle();
 
     std::string target;  // where the file ends up

@@ -180,7 +180,9 @@ py::list StoreToPython(const std::vector<SegmentData>& store) {
     return segments;
 }
 
-void BindAnalyzer(py::module_& m) {
+namespace {
+
+void BindSegment(py::module_& m) {
     py::class_<PySegment>(m, "Segment", R"(A stored segment: whole seconds start_second to stop_second
 (exclusive) and its per-second records (RECORD_DTYPE: classId, runStart,
 runEnd, runLength, confidence).)")
@@ -219,18 +221,11 @@ runEnd, runLength, confidence).)")
                             s.records = state[2].cast<py::array>();
                             return s;
                         }));
+}
 
-    py::class_<PyAnalyzer>(m, "Analyzer", R"(The analysis engine for one stream of samples.
-
-Analyzer(sample_rate, channels): any rate and channel count. 16-bit samples
-at 44100 or 48000 Hz with 1 or 2 channels are analysed as they are (only the
-first channel); anything else is converted exactly as `harkwave analyze`
-converts a file of the same samples: to 44100 Hz for multiples of 11025, else
-48000 Hz, mono for more than two channels. Feed it with process(); each call
-returns the seconds it completed; flush() at the end of a converted stream.
-A stretch is stored with set_time_range() and commit(), and the store is
-reported with report(). Not bound to a thread; calls from several threads
-take turns.)")
+// Creating an analyzer and feeding it samples.
+void DefineFeeding(py::class_<PyAnalyzer>& analyzer) {
+    analyzer
         .def(py::init<int64_t, int64_t>(), py::arg("sample_rate"), py::arg("channels"))
         .def_property_readonly("sample_rate", &PyAnalyzer::SampleRate, "Samples per second of the input.")
         .def_property_readonly("channels", &PyAnalyzer::Channels, "Channels per input frame.")
@@ -271,7 +266,12 @@ stream that is never committed runs in constant memory; seconds keep their
 numbers. A commit afterwards stores only the seconds kept.)")
         .def_property_readonly(
             "input_time", [](PyAnalyzer& self) { return self.Locked([](LibraryAnalyzer& a) { return a.InputTime(); }); },
-            "Length of the input fed since creation or the last reset, in 100 ns units.")
+            "Length of the input fed since creation or the last reset, in 100 ns units.");
+}
+
+// Closing stretches: the time range, commit, reset, smoothing.
+void DefineStretches(py::class_<PyAnalyzer>& analyzer) {
+    analyzer
         .def(
             "set_time_range",
             [](PyAnalyzer& self, int64_t start, int64_t stop) {
@@ -317,7 +317,12 @@ second is stored already, or the range is longer than MAX_SEGMENT_SECONDS.)")
             [](PyAnalyzer& self) {
                 return RecordArray(self.Locked([](LibraryAnalyzer& a) { return a.Records(); }));
             },
-            "The per-second list since the last reset as records (RECORD_DTYPE), as smoothed and labelled.")
+            "The per-second list since the last reset as records (RECORD_DTYPE), as smoothed and labelled.");
+}
+
+// The store: its report, its segments, result files.
+void DefineStore(py::class_<PyAnalyzer>& analyzer) {
+    analyzer
         .def(
             "report",
             [](PyAnalyzer& self) { return RecordArray(self.Locked([](LibraryAnalyzer& a) { return a.Report(); })); },
@@ -357,4 +362,24 @@ second is stored already, or the range is longer than MAX_SEGMENT_SECONDS.)")
         .def("__repr__", [](const PyAnalyzer& self) {
             return "Analyzer(" + std::to_string(self.SampleRate()) + ", " + std::to_string(self.Channels()) + ")";
         });
+}
+
+}  // namespace
+
+void BindAnalyzer(py::module_& m) {
+    BindSegment(m);
+    py::class_<PyAnalyzer> analyzer(m, "Analyzer", R"(The analysis engine for one stream of samples.
+
+Analyzer(sample_rate, channels): any rate and channel count. 16-bit samples
+at 44100 or 48000 Hz with 1 or 2 channels are analysed as they are (only the
+first channel); anything else is converted exactly as `harkwave analyze`
+converts a file of the same samples: to 44100 Hz for multiples of 11025, else
+48000 Hz, mono for more than two channels. Feed it with process(); each call
+returns the seconds it completed; flush() at the end of a converted stream.
+A stretch is stored with set_time_range() and commit(), and the store is
+reported with report(). Not bound to a thread; calls from several threads
+take turns.)");
+    DefineFeeding(analyzer);
+    DefineStretches(analyzer);
+    DefineStore(analyzer);
 }

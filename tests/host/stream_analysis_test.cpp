@@ -60,6 +60,16 @@ Outcome Reference(const PcmFormat& format, const std::vector<unsigned char>& str
     return {analyzer.SecondResults(), analyzer.SecondFeatureLog(), stream.size()};
 }
 
+// Takes the seconds out as they are reported ready, as the features command
+// does: they must still come in stream order.
+SecondsReady DrainInto(Outcome& drained) {
+    return [&drained](CAudioAnalyzer& a) {
+        drained.results.insert(drained.results.end(), a.SecondResults().begin(), a.SecondResults().end());
+        drained.features.insert(drained.features.end(), a.SecondFeatureLog().begin(), a.SecondFeatureLog().end());
+        a.DropCompletedSeconds(a.SecondResults().size());
+    };
+}
+
 // Through AnalyzeStream, with reads of uneven sizes as a pipe gives them.
 // With `drain`, seconds are taken out as they are reported ready, as the
 // features command does, and must still come in stream order.
@@ -81,13 +91,7 @@ Outcome Streamed(const PcmFormat& format, const std::vector<unsigned char>& stre
     options.blockBytes = blockBytes;
     options.keepFeatures = true;
     Outcome drained;
-    if (drain) {
-        options.secondsReady = [&drained](CAudioAnalyzer& a) {
-            drained.results.insert(drained.results.end(), a.SecondResults().begin(), a.SecondResults().end());
-            drained.features.insert(drained.features.end(), a.SecondFeatureLog().begin(), a.SecondFeatureLog().end());
-            a.DropCompletedSeconds(a.SecondResults().size());
-        };
-    }
+    if (drain) options.secondsReady = DrainInto(drained);
     uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
     if (drain) {
         EXPECT_TRUE(analyzer.SecondResults().empty());
@@ -167,13 +171,7 @@ Outcome Ranged(const PcmFormat& format, const std::vector<unsigned char>& stream
         lastProgress = bytes;
     };
     Outcome drained;
-    if (drain) {
-        options.secondsReady = [&drained](CAudioAnalyzer& a) {
-            drained.results.insert(drained.results.end(), a.SecondResults().begin(), a.SecondResults().end());
-            drained.features.insert(drained.features.end(), a.SecondFeatureLog().begin(), a.SecondFeatureLog().end());
-            a.DropCompletedSeconds(a.SecondResults().size());
-        };
-    }
+    if (drain) options.secondsReady = DrainInto(drained);
     const uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
     EXPECT_EQ(lastProgress, bytes);
     if (drain) {

@@ -34,8 +34,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+// With `ranges`, the workers read their own ranges of the data; else the
+// caller reads it in order and hands out chunks.
 uint64_t Analyze(const std::vector<unsigned char>& pcm, const PcmFormat& format, unsigned threads,
-                 CAudioAnalyzer& analyzer) {
+                 CAudioAnalyzer& analyzer, bool ranges = false) {
     size_t at = 0;
     const PcmRead read = [&](void* buffer, size_t n) {
         const size_t take = std::min(n, pcm.size() - at);
@@ -47,6 +49,14 @@ uint64_t Analyze(const std::vector<unsigned char>& pcm, const PcmFormat& format,
     StreamAnalysisOptions options;
     options.threads = threads;
     options.blockBytes = 4096;
+    if (ranges) {
+        options.rangeBytes = pcm.size();
+        options.readAt = [&pcm](uint64_t offset, void* buffer, size_t n) {
+            const size_t take = offset >= pcm.size() ? 0 : std::min(n, pcm.size() - static_cast<size_t>(offset));
+            std::copy_n(pcm.begin() + static_cast<std::ptrdiff_t>(offset), take, static_cast<unsigned char*>(buffer));
+            return take;
+        };
+    }
     return AnalyzeStream(analyzer, format, read, options);
 }
 
@@ -64,14 +74,17 @@ TEST(WorkerOutOfMemory, ReachesTheCallerAndTheNextStreamIsWhole) {
     Analyze(pcm, format, 1, single);
     ASSERT_EQ(single.SecondResults().size(), 12u);
 
-    failOnAWorker = true;
-    CAudioAnalyzer failing;
-    EXPECT_THROW(Analyze(pcm, format, 3, failing), std::bad_alloc);
-    EXPECT_FALSE(failOnAWorker);  // a worker's allocation did fail
+    for (bool ranges : {false, true}) {
+        SCOPED_TRACE(ranges ? "ranges read by the workers" : "chunks handed out");
+        failOnAWorker = true;
+        CAudioAnalyzer failing;
+        EXPECT_THROW(Analyze(pcm, format, 3, failing, ranges), std::bad_alloc);
+        EXPECT_FALSE(failOnAWorker);  // a worker's allocation did fail
 
-    CAudioAnalyzer again;
-    Analyze(pcm, format, 3, again);
-    EXPECT_TRUE(again.SecondResults() == single.SecondResults());
+        CAudioAnalyzer again;
+        Analyze(pcm, format, 3, again, ranges);
+        EXPECT_TRUE(again.SecondResults() == single.SecondResults());
+    }
 }
 
 }  // namespace

@@ -1,76 +1,16 @@
+// The operating-system seam on POSIX systems.
 #include "platform/platform.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-#endif
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
-
-#ifdef _WIN32
-
-bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
-
-unsigned UsableCpuCount() {
-    DWORD_PTR processMask = 0;
-    DWORD_PTR systemMask = 0;
-    if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) && processMask != 0) {
-        unsigned count = 0;
-        for (; processMask != 0; processMask &= processMask - 1) ++count;
-        return count;
-    }
-    unsigned hw = std::thread::hardware_concurrency();
-    return hw == 0 ? 1 : hw;
-}
-
-std::string ExecutableDirectory() {
-    std::vector<char> path(MAX_PATH);
-    for (;;) {
-        DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return std::string();
-        if (n < path.size()) {
-            std::string full(path.data(), n);
-            std::string::size_type slash = full.find_last_of("\\/");
-            return slash == std::string::npos ? std::string() : full.substr(0, slash);
-        }
-        if (path.size() > 32768) return std::string();
-        path.resize(path.size() * 2);
-    }
-}
-
-void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
-
-void WidenPipeBuffer(std::FILE*) {}
-
-bool ReadFileAt(std::FILE*, uint64_t, void*, size_t, size_t& got) {
-    got = 0;
-    return false;
-}
-
-bool SeekFile(std::FILE* file, uint64_t offset) {
-    if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
-    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-}
-
-bool FileSize(std::FILE* file, uint64_t* size) {
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    LARGE_INTEGER bytes;
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &bytes))
-        return false;
-    *size = static_cast<uint64_t>(bytes.QuadPart);
-    return true;
-}
-
-#else
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
@@ -141,4 +81,36 @@ bool FileSize(std::FILE* file, uint64_t* size) {
     return true;
 }
 
-#endif
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string ComparableName(const std::string& name) { return name; }
+
+std::string FileIdentity(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        return "file " + std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+               std::to_string(static_cast<unsigned long long>(info.st_ino));
+    }
+    // Not there (yet): the resolved folder and the name in it.
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = path.substr(folder.size());
+    char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    const std::string spelling = (real ? std::string(real) : folder) + "/" + name;
+    std::free(real);
+    return "name " + spelling;
+}
+
+std::string SystemTextAsUtf8(const std::string& text) { return text; }
+
+bool NamesAreCodePageText() { return false; }
+
+bool ShellIsCmd() { return false; }

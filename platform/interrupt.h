@@ -3,9 +3,10 @@
 // the process at once with status 130. SIGTERM (what a batch system sends to
 // cancel a job or at its time limit) ends it at once as a second Ctrl-C
 // does, with status 143. Ending at once removes the temporary files of the
-// outputs being written, so the previous files stay whole.
-#ifndef HARKWAVE_CLI_INTERRUPT_H
-#define HARKWAVE_CLI_INTERRUPT_H
+// outputs being written, so the previous files stay whole. Its forms:
+// interrupt_posix.cpp and interrupt_win32.cpp, around interrupt.cpp.
+#ifndef HARKWAVE_PLATFORM_INTERRUPT_H
+#define HARKWAVE_PLATFORM_INTERRUPT_H
 
 #include <functional>
 

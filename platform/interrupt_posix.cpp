@@ -1,70 +1,19 @@
-#include "cli/interrupt.h"
-
-#include <atomic>
-#include <csignal>
-#include <cstdlib>
-#include <utility>
-
-#include "platform/safe_file.h"
-
-namespace {
-
-using Words = std::function<void(const char*)>;
-
-Words& LastWords() {
-    static Words* words = new Words;  // outlives the exit
-    return *words;
-}
-
-// Ends the process at once: no output left half-written, the last words said.
-[[noreturn]] void EndAtOnce(int status, const char* why) {
-    RemoveUnfinishedTemporaries();  // the outputs being written keep their old files
-    try {
-        if (LastWords()) LastWords()(why);
-    } catch (...) {
-    }
-    std::_Exit(status);
-}
-
-}  // namespace
-
-void SetLastWords(Words lastWords) { LastWords() = std::move(lastWords); }
-
-#ifdef _WIN32
-
-namespace {
-
-std::atomic<int> interruptCount{0};
-
-// On Windows this runs on a thread of its own.
-extern "C" void OnInterrupt(int) {
-    if (interruptCount.fetch_add(1) > 0) EndAtOnce(kExitInterrupted, "a second Ctrl-C");
-    std::signal(SIGINT, OnInterrupt);  // the C runtime resets it before the call
-}
-
-extern "C" void OnTerminate(int) { EndAtOnce(kExitTerminated, "SIGTERM"); }
-
-}  // namespace
-
-void InstallInterruptHandler() {
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnTerminate);
-}
-
-bool Interrupted() { return interruptCount.load() != 0; }
-
-// A console read ends when Ctrl-C also ends the program writing into it.
-ReadingScope::ReadingScope() = default;
-ReadingScope::~ReadingScope() = default;
-
-#else
+// Ctrl-C on POSIX systems: SIGINT (and SIGTERM) taken by a watching thread,
+// which wakes the blocked reads with a signal of their own.
+#include "platform/interrupt.h"
 
 #include <pthread.h>
 #include <time.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/interrupt_parts.h"
+
 
 namespace {
 
@@ -153,5 +102,3 @@ ReadingScope::~ReadingScope() {
     std::lock_guard<std::mutex> lock(readers.mutex);
     readers.slots[static_cast<size_t>(slot_)].used = false;
 }
-
-#endif
