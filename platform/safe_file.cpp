@@ -200,15 +200,9 @@ bool SafeFile::Commit() {
 
 bool CheckWritable(const std::string& path, std::string& error) {
     if (path == "-") return true;
-#ifndef _WIN32
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
-        // Never opened here: a reader would take the close for the end.
-        if (access(path.c_str(), W_OK) == 0) return true;
-        error = std::strerror(errno);
-        return false;
-    }
-#endif
+    // A FIFO is never opened here: a reader would take the close for the end.
+    bool writable = false;
+    if (IsFifo(path, writable, error)) return writable;
     // Everything else: as the write opens it, then dropped.
     SafeFile probe;
     const bool ok = probe.Open(path);
