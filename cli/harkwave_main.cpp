@@ -290,7 +290,7 @@ bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPla
     if (!CheckFilesOfInput(line, run, error)) {
         outcome.problem = error;
         Fail(outcome, messages, run.name, error);
-        return;
+        return false;
     }
     bool opened = false;
     {
