@@ -198,6 +198,19 @@ bool SafeFile::Commit() {
     return ok;
 }
 
+bool CheckWritable(const std::string& path, std::string& error) {
+    if (path == "-") return true;
+    // A FIFO is never opened here: a reader would take the close for the end.
+    bool writable = false;
+    if (IsFifo(path, writable, error)) return writable;
+    // Everything else: as the write opens it, then dropped.
+    SafeFile probe;
+    const bool ok = probe.Open(path);
+    if (!ok) error = probe.Error();
+    probe.Abandon();
+    return ok;
+}
+
 bool WriteFileSafely(const std::string& path, const std::string& text, std::string& error) {
     SafeFile file;
     bool ok = file.Open(path) && file.Write(text) && file.Commit();

@@ -76,4 +76,11 @@ void RemoveUnfinishedTemporaries();
 // Writes `text` to `path` as above. On failure, `error` holds the reason.
 bool WriteFileSafely(const std::string& path, const std::string& text, std::string& error);
 
+// Whether a write of `path` can start, found out without waiting and without
+// changing anything there: the temporary file it needs is made beside it and
+// removed again; a FIFO is only asked whether it may be written (opening it
+// would wait for a reader, or tell one the end came). False with the reason,
+// as Open would give it.
+bool CheckWritable(const std::string& path, std::string& error);
+
 #endif
