@@ -129,6 +129,8 @@ void SafeFile::Abandon() {
 bool SafeFile::Open(const std::string& path) {
     Abandon();
     failed = false;
+    complete = false;
+    kept.clear();
     error.clear();
     inPlace = false;
     target = path;
@@ -192,6 +194,13 @@ bool SafeFile::Commit() {
     ok = CommitOnSystem(ok);
     if (ok) {
         UntrackTemporary(temporary);
+        temporary.clear();
+    } else if (complete && !temporary.empty()) {
+        // All of it is on the disk; only the rename failed. The output is not
+        // thrown away: the temporary file keeps it, and the error names it.
+        UntrackTemporary(temporary);
+        kept = temporary;
+        error += "; the complete output is kept in " + kept;
         temporary.clear();
     }
     Abandon();

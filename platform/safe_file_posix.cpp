@@ -178,6 +178,7 @@ bool SafeFile::CommitOnSystem(bool ok) {
         ok = false;
     }
     descriptor = -1;
+    complete = ok;
     if (ok && !temporary.empty()) {
         if (rename(temporary.c_str(), target.c_str()) != 0) {
             Fail(errno);

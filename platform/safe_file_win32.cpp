@@ -141,6 +141,7 @@ bool SafeFile::CommitOnSystem(bool ok) {
         ok = false;
     }
     CloseHandle();
+    complete = ok;
     if (ok && !temporary.empty() &&
         !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         Fail(static_cast<int>(GetLastError()));

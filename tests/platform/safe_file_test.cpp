@@ -343,6 +343,29 @@ TEST(SafeFile, WritabilityIsFoundOutWithoutWaitingOrChangingAnything) {
     EXPECT_EQ(back, "old");
 }
 
+TEST(SafeFile, AFinalMoveThatFailsKeepsTheWholeOutputAndNamesIt) {
+    Folder folder;
+    const std::string path = folder / "out.txt";
+    SafeFile file;
+    ASSERT_TRUE(file.Open(path)) << file.Error();
+    ASSERT_TRUE(file.Write("every second of a long analysis\n"));
+    // Meanwhile a folder took the output's name: the rename cannot replace it.
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    const std::string inside = path + "/keep";
+    PutFile(inside, "x");
+    EXPECT_FALSE(file.Commit());
+    const std::string kept = file.KeptTemporary();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(file.Error().find("; the complete output is kept in " + kept), std::string::npos) << file.Error();
+    std::string back;
+    ASSERT_TRUE(ReadFile(kept, back));
+    EXPECT_EQ(back, "every second of a long analysis\n");
+    RemoveUnfinishedTemporaries();  // a later interrupt leaves it too
+    EXPECT_TRUE(ReadFile(kept, back));
+    std::remove(inside.c_str());
+    rmdir(path.c_str());
+}
+
 TEST(SafeFile, AReadOnlyFileIsRefusedWithItsReason) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     Folder folder;
