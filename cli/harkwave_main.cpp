@@ -46,6 +46,7 @@
 #include "cli/finished_outputs.h"
 #include "cli/list_file.h"
 #include "cli/running_inputs.h"
+#include "cli/run_folder_index.h"
 #include "host/stream_analysis.h"
 #include "outputs/input_status.h"
 #include "outputs/status_log.h"
@@ -739,31 +740,6 @@ bool OutputNamesApart(const CommandLine& line, const std::vector<RunInput>& inpu
     return clashes.empty();
 }
 
-// Whether the run writes pages into --output-dir, and so their index.
-bool WritesFolderIndex(const CommandLine& line) {
-    return !line.outputDir.empty() && line.command != Command::kFeatures &&
-           std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
-}
-
-// index.html; a shard's task writes its own, index.shard-K-of-N.html, beside
-// the others' (whose names the run's output check keeps apart from pages).
-std::string FolderIndexName(const Shard& shard) {
-    if (shard.count == 1) return kFolderIndexName;
-    return "index.shard-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count) + ".html";
-}
-
-std::string FolderIndexPath(const CommandLine& line) { return line.outputDir + "/" + FolderIndexName(line.shard); }
-
-// The names of every part's index, for each to link the others (up to a
-// thousand parts; past that a page of links would outweigh the index).
-IndexParts FolderIndexParts(const Shard& shard) {
-    IndexParts parts;
-    if (shard.count == 1 || shard.count > 1000) return parts;
-    for (uint64_t k = 0; k < shard.count; ++k) parts.names.push_back(FolderIndexName(Shard{k, shard.count}));
-    parts.self = static_cast<size_t>(shard.index);
-    return parts;
-}
-
 // The outputs of the run, checked before anything is read: none may replace
 // an input, an existing audio file or another output.
 bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, bool reportOnStandardOutput,
@@ -817,24 +793,6 @@ void LogInterrupted(StatusLog& log, RunningInputs& running, const char* why) {
         record.wallSeconds = SecondsSince(entry.started);
         log.Write(record);
     });
-}
-
-// The folder index's entry of one input, as its turn comes: its status
-// record's word and reason, with its warnings.
-IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const InputOutcome& outcome,
-                            const InputStatusRecord& record) {
-    const InputResult& result = outcome.result;
-    std::string reason = record.reason;
-    for (const std::string& warning : result.warnings) reason += (reason.empty() ? "" : "; ") + ("warning: " + warning);
-    // Its page is there when it was written now or before.
-    const bool hasPage = record.status == InputStatus::kOk || record.status == InputStatus::kInterrupted ||
-                         record.status == InputStatus::kDoneBefore;
-    IndexEntry entry = IndexEntryOf(result, StatusWord(record.status), reason,
-                                    hasPage ? RelativeFileUrl(FolderIndexPath(line),
-                                                              OutputPath(line.outputDir, run.outputStem, OutputKind::kHtml))
-                                            : std::string());
-    entry.name = run.name;
-    return entry;
 }
 
 // The run's files: score's inputs split from their references, those listed
@@ -1087,7 +1045,7 @@ void TakeTurn(const CommandLine& line, bool live, const RunInput& input, size_t 
     InputStatusRecord record;
     if (!WriteOutcome(line, live, outputs, outcome, record)) tally.status = kExitFileFailed;
     TheRunningInputs().Finish(index, [&] { LogStatus(outputs, record); });
-    if (WritesFolderIndex(line)) tally.indexEntries.push_back(FolderIndexEntry(line, input, outcome, record));
+    if (WritesFolderIndex(line)) tally.indexEntries.push_back(FolderIndexEntry(line, input, outcome.result, record));
     if (outcome.failed || outcome.lostSeconds) tally.status = kExitFileFailed;
     if (outcome.skipped) ++tally.skipped;
     if (outcome.doneBefore) ++tally.doneBefore;
@@ -1137,25 +1095,13 @@ void ReportLeftOut(const CommandLine& line, const std::vector<RunInput>& inputs,
     }
 }
 
-// The folder's index of the pages. False (said) when it cannot be written.
-bool WriteFolderIndex(const CommandLine& line, const std::vector<IndexEntry>& entries) {
-    std::string error;
-    if (WriteFileSafely(FolderIndexPath(line),
-                        FormatFolderIndex(entries, line.classNames, HARKWAVE_VERSION, FolderIndexParts(line.shard)),
-                        error))
-        return true;
-    std::fprintf(stderr, "harkwave: cannot write %s: %s\n", TerminalSafe(FolderIndexPath(line)).c_str(),
-                 TerminalSafe(error).c_str());
-    return false;
-}
-
 // The end of the run once the inputs' turns are over: the inputs left out,
 // the folder's index, what was passed over, the outputs ended. The exit status.
 int FinishRun(const CommandLine& line, const InputList& list, size_t wholeCount, RunOutputs& outputs,
               ScoreCommand& scoring, RunTally& tally) {
     const size_t count = list.inputs.size();
     ReportLeftOut(line, list.inputs, tally.delivered, outputs);
-    if (WritesFolderIndex(line) && !WriteFolderIndex(line, tally.indexEntries)) tally.status = kExitFileFailed;
+    if (WritesFolderIndex(line) && !WriteFolderIndex(line, tally.indexEntries, HARKWAVE_VERSION)) tally.status = kExitFileFailed;
     SayWhatWasPassedOver(list, tally.skipped, tally.doneBefore);
     // Folders that gave nothing to analyse (empty, or no audio in them). A
     // shard of a run that has inputs may well get none of them.
