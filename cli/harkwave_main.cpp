@@ -678,13 +678,21 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
     }
     InputResult& result = outcome.result;
     std::string problem;
-    bool ok = line.outputDir.empty() || WriteOutputFiles(line, outputs, result, problem);
+    bool ok = false;
+    {
+        // Ctrl-C while a FIFO output waits for its reader ends the wait.
+        ReadingScope opening;
+        ok = line.outputDir.empty() || WriteOutputFiles(line, outputs, result, problem);
+    }
     Account(outputs.report.TakeWritten(), problem, record);
     record.wallSeconds = SecondsSince(outcome.started);
     result.status = record;
     result.statusKnown = true;
     outputs.report.Report(result);
-    if (!outputs.report.WriteFiles(result)) ok = false;
+    {
+        ReadingScope opening;  // as above
+        if (!outputs.report.WriteFiles(result)) ok = false;
+    }
     Account(outputs.report.TakeWritten(), std::string(), record);
     record.wallSeconds = SecondsSince(outcome.started);
     return ok;
