@@ -28,14 +28,14 @@ PARTS = [
     "outputs",
     "scoring",
     "capi", "vamp", "python", "cli", "gstreamer",
-    "windows/idl", "windows/framework", "windows/filter", "windows/harkwave-host",
+    "windows/idl", "windows/framework", "windows/filter", "windows/harkwave-host", "windows/kit", "windows/setup",
 ]
 CORE = {"results", "analysis", "host"}
 TOOLING = ("tests", "bench", "fuzz", "scripts", "evaluation", "build")
 SOURCE_EXTENSIONS = (".c", ".cpp", ".h", ".inc", ".rc")
 CODE_EXTENSIONS = (".c", ".cpp", ".h", ".inc", ".js", ".css", ".cmake")
 # Headers made by the build (widl from windows/idl).
-GENERATED = {"harkwave_results.h", "harkwave_interfaces.h"}
+GENERATED = {"harkwave_results.h", "harkwave_interfaces.h", "harkwave_automation.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

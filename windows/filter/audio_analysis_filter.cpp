@@ -51,7 +51,7 @@ CUnknown* WINAPI CreateAudioAnalysisFilter(LPUNKNOWN outer, HRESULT* phr) {
 }
 
 CAudioAnalysisFilter::CAudioAnalysisFilter(IUnknown* outer, HRESULT* phr)
-    : CBaseFilter(nullptr, outer, &filterLock, CLSID_AudioAnalysisFilter) {
+    : CBaseFilter(nullptr, outer, &filterLock, CLSID_AudioAnalysisFilter), automation(this) {
     analyzer.reset(new (std::nothrow) CAudioAnalyzer());
     inputPin.reset(new (std::nothrow) CAudioAnalysisInputPin(this, &filterLock, &receiveLock, phr));
 }
@@ -73,6 +73,9 @@ HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::NonDelegatingQueryInterface(REFI
     if (IsEqualIID(riid, __uuidof(IAudioAnalysisResults))) {
         return GetInterface(static_cast<IAudioAnalysisResults*>(this), ppv);
     }
+    if (IsEqualIID(riid, __uuidof(IAudioAnalysisAutomation)) || IsEqualIID(riid, IID_IDispatch)) {
+        return GetInterface(static_cast<IAudioAnalysisAutomation*>(&automation), ppv);
+    }
     if (IsEqualIID(riid, IID_IMediaPosition) || IsEqualIID(riid, IID_IMediaSeeking)) {
         CAutoLock guard(&filterLock);
         if (!positionPassThru) {
@@ -90,6 +93,8 @@ HRESULT STDMETHODCALLTYPE CAudioAnalysisFilter::NonDelegatingQueryInterface(REFI
 }
 
 CBasePin* CAudioAnalysisFilter::GetPin(int n) { return n == 0 ? inputPin.get() : nullptr; }
+
+bool CAudioAnalysisFilter::StreamEnded() const { return inputPin && inputPin->AtEndOfStream(); }
 
 HRESULT CAudioAnalysisFilter::CheckInputType(const AM_MEDIA_TYPE* mt) {
     if (!mt) return E_POINTER;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "analysis/audio_analyzer.h"
+#include "windows/filter/audio_analysis_automation.h"
 #include "windows/framework/base_filter.h"
 #include "windows/filter/reported_calls.h"
 #include "windows/filter/unique_handle.h"
@@ -76,6 +77,9 @@ public:
     // GetTimeRange and GetLastSampleTime: the control interface's, which serve both.
     HRESULT STDMETHODCALLTYPE GetReport(SAFEARRAY** times, SAFEARRAY** values) override;
 
+    // Whether the stream that plays has ended (the input pin's mark).
+    bool StreamEnded() const;
+
 private:
     // A report's work under the lock: smoothing, the merge, and the calls it
     // makes, collected into *calls. S_OK; S_FALSE when nothing is reported
@@ -95,6 +99,7 @@ private:
     CCritSec filterLock;
     CCritSec receiveLock;
     CCritSec resultFileLock;  // one OpenResultFile at a time; never inside receiveLock
+    CAudioAnalysisAutomation automation;  // IDispatch and IAudioAnalysisAutomation
     IAnalysisResultSink* resultSink = nullptr;  // not counted: the host's
     DWORD sinkCookie = 0;
     REFERENCE_TIME lastSampleStart = 0;

@@ -7,6 +7,7 @@
 #include <uuids.h>
 
 #include "windows/framework/module_entry.h"
+#include "windows/framework/registry_key.h"
 
 namespace {
 
@@ -19,21 +20,6 @@ HRESULT MapperResult(HRESULT hr) {
         return S_OK;
     return hr;
 }
-
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey() {
-        if (key) RegCloseKey(key);
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    HKEY* Out() { return &key; }
-    HKEY Get() const { return key; }
-
-private:
-    HKEY key = nullptr;
-};
 
 template <class T>
 class ComPtr {
@@ -50,11 +36,6 @@ public:
 private:
     T* p = nullptr;
 };
-
-LONG SetString(HKEY key, const wchar_t* valueName, const wchar_t* text) {
-    const DWORD bytes = static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t));
-    return RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
-}
 
 LONG WriteClassKeys(const CFactoryTemplate& t, const wchar_t* serverPath) {
     wchar_t name[64];

@@ -45,6 +45,11 @@ HRESULT CRenderedInputPin::Run(REFERENCE_TIME start) {
     return CBaseInputPin::Run(start);
 }
 
+bool CRenderedInputPin::AtEndOfStream() const {
+    CAutoLock guard(lock);
+    return atEndOfStream;
+}
+
 void CRenderedInputPin::SendComplete() {
     if (completeSent) return;
     completeSent = true;

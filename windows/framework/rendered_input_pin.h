@@ -22,6 +22,9 @@ public:
     HRESULT Active() override;
     HRESULT Run(REFERENCE_TIME start) override;
 
+    // Whether the stream has ended since activation or the last flush.
+    bool AtEndOfStream() const;
+
 private:
     void SendComplete();    // once per run; the caller holds the lock
     void NotifyComplete();  // EC_COMPLETE to the graph

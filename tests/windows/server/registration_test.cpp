@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harkwave/harkwave.h"
+#include "harkwave_automation.h"
 #include "harkwave_results.h"
 #include "tests/windows/server/server_module.h"
 
@@ -199,6 +200,31 @@ TEST_F(Registration, ClassIsCreatedByItsIdentifierOnlyWhileRegistered) {
     filter->Release();
 }
 
+// Scripts create the filter by name: both ProgIDs name the class, the
+// version-independent one names the other as its current version, the class
+// key names both; all of it goes with the server.
+TEST_F(Registration, RegistersBothProgIdsAndRemovesThem) {
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    for (const wchar_t* name : {L"Harkwave.AudioAnalysisFilter.1", L"Harkwave.AudioAnalysisFilter"}) {
+        CLSID found = {};
+        EXPECT_EQ(CLSIDFromProgID(name, &found), S_OK) << Narrow(name);
+        EXPECT_TRUE(IsEqualCLSID(found, CLSID_AudioAnalysisFilter)) << Narrow(name);
+    }
+    EXPECT_EQ(Narrow(StringValue(L"Harkwave.AudioAnalysisFilter\\CurVer", nullptr)), "Harkwave.AudioAnalysisFilter.1");
+    const std::wstring key = std::wstring(kClassKey) + L"\\";
+    EXPECT_EQ(Narrow(StringValue(key + L"ProgID", nullptr)), "Harkwave.AudioAnalysisFilter.1");
+    EXPECT_EQ(Narrow(StringValue(key + L"VersionIndependentProgID", nullptr)), "Harkwave.AudioAnalysisFilter");
+    EXPECT_EQ(Narrow(StringValue(key + L"TypeLib", nullptr)), "{A60405F6-F833-4E03-97F4-ACF0556B8EC4}");
+    LPOLESTR progId = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(CLSID_AudioAnalysisFilter, &progId), S_OK);
+    EXPECT_EQ(std::wstring(progId), L"Harkwave.AudioAnalysisFilter.1");
+    CoTaskMemFree(progId);
+
+    ASSERT_EQ(RunRegsvr32(true), 0u);
+    EXPECT_FALSE(KeyExists(L"Harkwave.AudioAnalysisFilter.1"));
+    EXPECT_FALSE(KeyExists(L"Harkwave.AudioAnalysisFilter"));
+}
+
 TEST(RegistrationEntry, RegistersFromInsideTheProcessToo) {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     {
@@ -283,8 +309,19 @@ TEST_F(Registration, RegistersTheEmbeddedTypeLibraryAndRemovesItAgain) {
     TYPEATTR* attributes = nullptr;
     ASSERT_EQ(filterClass->GetTypeAttr(&attributes), S_OK);
     EXPECT_EQ(attributes->typekind, TKIND_COCLASS);
-    EXPECT_EQ(attributes->cImplTypes, 2);
+    // The results interface (the default), the control interface and the
+    // automation interface, in that order.
+    ASSERT_EQ(attributes->cImplTypes, 3);
     filterClass->ReleaseTypeAttr(attributes);
+    HREFTYPE third = 0;
+    ITypeInfo* automation = nullptr;
+    ASSERT_EQ(filterClass->GetRefTypeOfImplType(2, &third), S_OK);
+    ASSERT_EQ(filterClass->GetRefTypeInfo(third, &automation), S_OK);
+    ASSERT_EQ(automation->GetTypeAttr(&attributes), S_OK);
+    EXPECT_TRUE(IsEqualGUID(attributes->guid, __uuidof(IAudioAnalysisAutomation)));
+    EXPECT_NE(attributes->wTypeFlags & TYPEFLAG_FDUAL, 0);
+    automation->ReleaseTypeAttr(attributes);
+    automation->Release();
     filterClass->Release();
     library->Release();
 

@@ -1,7 +1,9 @@
 // The five functions harkwave.dll exports (see harkwave.def).
 #include <windows.h>
 
+#include "windows/filter/server/prog_id.h"
 #include "windows/filter/server/server_templates.h"
+#include "windows/filter/server/shared_registration.h"
 #include "windows/filter/server/type_library.h"
 #include "windows/framework/class_factory.h"
 #include "windows/framework/module_entry.h"
@@ -19,17 +21,24 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
 
 STDAPI DllCanUnloadNow() { return DllCanUnloadNowFromCounts(); }
 
-// The class and filter first, then the type library that describes them.
+// The class and filter first, then the type library that describes them and
+// the names scripts create the class by.
 STDAPI DllRegisterServer() {
-    const HRESULT hr = RegisterServerTemplates(serverTemplates, serverTemplateCount, TRUE);
-    if (FAILED(hr)) return hr;
-    return RegisterServerTypeLibrary();
+    HRESULT hr = RegisterServerTemplates(serverTemplates, serverTemplateCount, TRUE);
+    if (SUCCEEDED(hr)) hr = RegisterServerTypeLibrary();
+    if (SUCCEEDED(hr)) hr = RegisterServerProgId();
+    return hr;
 }
 
+// The class key of this bitness first: what both bitnesses share stays
+// while the other one is registered.
 STDAPI DllUnregisterServer() {
-    const HRESULT library = UnregisterServerTypeLibrary();
     const HRESULT hr = RegisterServerTemplates(serverTemplates, serverTemplateCount, FALSE);
-    return FAILED(hr) ? hr : library;
+    const bool otherRegistered = OtherBitnessRegistered();
+    const HRESULT library = UnregisterServerTypeLibrary(otherRegistered);
+    const HRESULT names = UnregisterServerProgId(otherRegistered);
+    if (FAILED(hr)) return hr;
+    return FAILED(library) ? library : names;
 }
 
 }  // extern "C"

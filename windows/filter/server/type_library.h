@@ -15,7 +15,10 @@ constexpr WORD kHarkwaveTypeLibraryMinor = 0;
 // (with its interfaces' keys). S_OK or the failure of loading or registering.
 HRESULT RegisterServerTypeLibrary();
 
-// Removes the registration; S_OK also when none was there.
-HRESULT UnregisterServerTypeLibrary();
+// Removes the registration; S_OK also when none was there. While the server
+// of the other bitness is registered, only this bitness's file entry goes:
+// the library's key and the interfaces' keys serve the other's proxies.
+// The last one removes them, also those left in the other registry view.
+HRESULT UnregisterServerTypeLibrary(bool otherBitnessRegistered);
 
 #endif
