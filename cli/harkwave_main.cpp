@@ -2,50 +2,37 @@
 // the way a host drives the filter: configure from the format, feed the data
 // in blocks, set the time range, commit, reset, smooth, report.
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cinttypes>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "analysis/audio_analyzer.h"
 #include "cli/command_line.h"
 #include "cli/exception_text.h"
 #include "cli/help_text.h"
-#include "outputs/embedded_audio.h"
-#include "outputs/folder_index.h"
-#include "outputs/html_report.h"
-#include "outputs/level_envelope.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
-#include "outputs/output_guard.h"
-#include "outputs/report_rows.h"
-#include "outputs/result_file_input.h"
 #include "outputs/run_writer.h"
 #include "input/audio_decoder.h"
-#include "input/pcm_input.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
-#include "platform/safe_file.h"
-#include "cli/progress_bar.h"
-#include "host/stretch_recorder.h"
 #include "cli/file_workers.h"
 #include "cli/input_list.h"
-#include "cli/output_naming.h"
 #include "cli/score_command.h"
 #include "outputs/terminal_text.h"
 #include "cli/thread_plan.h"
 #include "cli/finished_outputs.h"
 #include "cli/list_file.h"
 #include "cli/running_inputs.h"
-#include "host/stream_analysis.h"
+#include "cli/feature_rows.h"
+#include "cli/input_files.h"
+#include "cli/input_work.h"
+#include "cli/run_checks.h"
+#include "cli/run_folder_index.h"
 #include "outputs/input_status.h"
 #include "outputs/status_log.h"
 
@@ -57,10 +44,6 @@ constexpr int kExitUsage = 2;
 
 
 const char kSampleFileName[] = "harkwave-sample.wav";
-
-void Complain(const std::string& subject, const std::string& text) {
-    std::fprintf(stderr, "harkwave: %s: %s\n", TerminalSafe(subject).c_str(), TerminalSafe(text).c_str());
-}
 
 bool Readable(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -85,68 +68,6 @@ std::string BundledSample() {
     return std::string();
 }
 
-// What the run knows of one input once its work is done: what every output
-// needs (the InputResult) and how the input fared. Filled on a worker thread,
-// written on the main thread in argument order.
-struct InputOutcome {
-    InputResult result;
-    bool failed = false;   // could not be analysed: exit status 1
-    bool skipped = false;  // found in a folder, holds no audio
-    bool doneBefore = false;  // --skip-existing: its outputs are there and complete
-    bool lostSeconds = false;  // reported, but with seconds missing: exit status 1
-    std::string problem;       // why it failed or was passed over, as said on standard error
-    bool opened = false;       // its format is known
-    uint64_t secondsReported = 0;
-    std::chrono::steady_clock::time_point started;
-    std::vector<std::string> messages;  // standard error lines, when not printed at once
-    // features: the rows not printed at once
-    std::vector<SecondResult> featureSeconds;
-};
-
-// Where an input's standard error lines go: at once when the input is the
-// only one in work, else kept for its turn so that lines stay in order.
-class Messages {
-public:
-    Messages(bool live, std::vector<std::string>& kept) : live_(live), kept_(kept) {}
-    void Say(const std::string& subject, const std::string& text) {
-        // The text may quote the name too (a conversion command).
-        const std::string line = "harkwave: " + TerminalSafe(subject) + ": " + TerminalSafe(text) + "\n";
-        if (live_) {
-            std::fputs(line.c_str(), stderr);
-        } else {
-            kept_.push_back(line);
-        }
-    }
-
-    // A line of its own, already safe for the terminal.
-    void Line(const std::string& text) {
-        if (live_) {
-            std::fprintf(stderr, "%s\n", text.c_str());
-        } else {
-            kept_.push_back(text + "\n");
-        }
-    }
-
-private:
-    bool live_;
-    std::vector<std::string>& kept_;
-};
-
-// An input that could not be analysed: the message, and the outcome that keeps it.
-void Fail(InputOutcome& outcome, Messages& messages, const std::string& name, const std::string& text) {
-    messages.Say(name, text);
-    outcome.failed = true;
-    outcome.problem = text;
-}
-
-// How one input's work is cut.
-struct InputPlan {
-    unsigned threads = 1;
-    bool readAhead = false;
-    bool live = true;       // messages, feature rows and the progress bar at once
-    bool progress = false;
-};
-
 // The run's writers: the report form with its files, the feature table and
 // the status log.
 struct RunOutputs {
@@ -164,335 +85,6 @@ StatusLog& TheRunLog() {
 RunningInputs& TheRunningInputs() {
     static RunningInputs* running = new RunningInputs;
     return *running;
-}
-
-// The files of one input below --output-dir (the report's kinds).
-std::vector<std::string> OutputDirPaths(const CommandLine& line, const std::string& stem) {
-    std::vector<std::string> paths;
-    for (OutputKind kind : line.outputKinds) paths.push_back(OutputPath(line.outputDir, stem, kind));
-    return paths;
-}
-
-// One input's files below --output-dir, with the mark of an input cut
-// short put down before them and lifted after a whole one's. False when one
-// could not be written; `problem` then says why (unless the writer does).
-bool WriteOutputFiles(const CommandLine& line, RunOutputs& outputs, const InputResult& result, std::string& problem) {
-    std::string error;
-    const std::string mark = InterruptedMarkPath(line.outputDir, result.outputStem);
-    if (!MakeOutputFolders(line.outputDir, result.outputStem, error) ||
-        (result.interrupted && !MarkInterrupted(mark, result.name, error))) {
-        Complain(result.name, error);
-        problem = error;
-        return false;
-    }
-    bool ok = true;
-    for (OutputKind kind : line.outputKinds)
-        if (!outputs.report.WriteKind(kind, OutputPath(line.outputDir, result.outputStem, kind), result)) ok = false;
-    if (ok && !result.interrupted && !ClearInterruptedMark(mark, error)) {
-        Complain(result.name, error);
-        problem = error;
-        ok = false;
-    }
-    return ok;
-}
-
-// Feature rows of the seconds given, through the run's feature table.
-void WriteFeatureRows(FeatureTable& table, const std::vector<SecondResult>& results,
-                      const std::vector<SecondFeatures>& features, size_t count, uint64_t& nextSecond) {
-    std::string text;
-    for (size_t i = 0; i < count; ++i) table.Row(nextSecond++, features[i], results[i], text);
-    std::fputs(text.c_str(), stdout);
-}
-
-// The system's reason for the first failed flush of the feature rows.
-int featureOutputError = 0;
-
-void FlushFeatureRows() {
-    errno = 0;
-    if (std::fflush(stdout) != 0 && featureOutputError == 0) featureOutputError = errno ? errno : EIO;
-}
-
-// Writes one piece of the feature table at once.
-void WriteFeatureText(FeatureTable& table, void (FeatureTable::*piece)(std::string&)) {
-    std::string text;
-    (table.*piece)(text);
-    std::fputs(text.c_str(), stdout);
-}
-
-// Takes the seconds completed so far out of the analyzer, so that memory
-// stays constant: printed as feature rows at once, or kept for the input's turn.
-void DrainFeatureRows(CAudioAnalyzer& analyzer, FeatureTable* live, uint64_t& nextSecond, InputOutcome& outcome) {
-    const size_t n = std::min(analyzer.SecondResults().size(), analyzer.SecondFeatureLog().size());
-    if (live) {
-        WriteFeatureRows(*live, analyzer.SecondResults(), analyzer.SecondFeatureLog(), n, nextSecond);
-    } else {
-        outcome.featureSeconds.insert(outcome.featureSeconds.end(), analyzer.SecondResults().begin(),
-                                      analyzer.SecondResults().begin() + static_cast<std::ptrdiff_t>(n));
-        outcome.result.features.insert(outcome.result.features.end(), analyzer.SecondFeatureLog().begin(),
-                                       analyzer.SecondFeatureLog().begin() + static_cast<std::ptrdiff_t>(n));
-    }
-    analyzer.DropCompletedSeconds(n);
-}
-
-// Whether a page is asked for: it needs every second's features.
-bool WantsPage(const CommandLine& line) {
-    return !line.htmlPath.empty() ||
-           std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
-}
-
-// Copies the features the analyzer holds beyond the first `kept` (those were
-// copied before) to `features`.
-void KeepNewFeatures(const CAudioAnalyzer& analyzer, std::vector<SecondFeatures>& features, size_t kept) {
-    const std::vector<SecondFeatures>& log = analyzer.SecondFeatureLog();
-    if (kept < log.size()) features.insert(features.end(), log.begin() + static_cast<std::ptrdiff_t>(kept), log.end());
-}
-
-// Opens one input as the engine's PCM, saying what it was converted from and
-// what was odd in its header. False when it cannot be analysed (skipped, when
-// a folder's file holds no audio; else failed).
-bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, PcmInput& input,
-                    InputOutcome& outcome, Messages& messages) {
-    InputResult& result = outcome.result;
-    std::string error;
-    PcmInputOptions inputOptions;
-    inputOptions.raw = line.raw;
-    inputOptions.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
-    inputOptions.stream = line.stream;
-    inputOptions.convert = line.convert;
-    inputOptions.decodeThreads = plan.threads;
-    bool opened = false;
-    {
-        // Ctrl-C while the input's first bytes are awaited (a quiet pipe, a
-        // FIFO nobody writes yet) ends the wait as it ends a read.
-        ReadingScope reading;
-        opened = input.Open(run.path, inputOptions, error);
-    }
-    if (!opened && Interrupted()) {
-        result.interrupted = true;
-        outcome.problem = "interrupted before its first byte";
-        messages.Say(run.name, outcome.problem);
-        return false;
-    }
-    if (!opened) {
-        outcome.problem = error;
-        if (run.inFolder && input.HoldsNoAudio()) {
-            outcome.skipped = true;
-            return false;
-        }
-        Fail(outcome, messages, run.name, error);
-        return false;
-    }
-    outcome.opened = true;
-    if (input.Description().converted && !line.quiet)
-        messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
-    // Warnings go to standard error and with the results (the JSON forms carry them).
-    if (!input.HeaderWarning().empty()) {
-        messages.Say(run.name, "warning: " + input.HeaderWarning());
-        result.warnings.push_back(input.HeaderWarning());
-    }
-    result.source = input.Description();
-    return true;
-}
-
-// --stats: the speed, and the share of the engine in it.
-std::string SpeedLine(uint64_t bytes, const PcmFormat& format, double seconds, const StreamAnalysisOptions& options,
-                      double engineSeconds) {
-    double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "%.2f s of audio in %.3f s, %.0fx real time, %u thread%s; %.3f s in the engine%s (%.0f%%)",
-                  audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
-                  options.threads > 1 ? "s" : options.readAhead ? " and one reading ahead" : "", engineSeconds, options.threads == 1 ? "" : " summed over them",
-                  seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
-    return text;
-}
-
-// The recorder's report: its store merged, one row per stored second. Seconds
-// the store could not take (out of memory) are missing from every output:
-// say which, and fail.
-void TakeReport(const RunInput& run, StretchRecorder& recorder, InputOutcome& outcome, Messages& messages) {
-    InputResult& result = outcome.result;
-    for (const SecondSpan& lost : recorder.TakeLost()) {
-        const std::string text = "seconds " + std::to_string(lost.startSecond) + " to " +
-                                 std::to_string(lost.stopSecond - 1) +
-                                 " could not be stored (out of memory) and are missing from the results";
-        messages.Say(run.name, text);
-        if (outcome.problem.empty()) outcome.problem = text;
-        outcome.lostSeconds = true;
-    }
-    std::vector<Segment> store = recorder.Store();
-    result.report = CollectReport(store);
-    result.store = std::move(store);
-    outcome.secondsReported = result.report.size();
-}
-
-// analyze or features on one input.
-void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
-                  InputOutcome& outcome) {
-    InputResult& result = outcome.result;
-    result.name = run.name;
-    result.path = run.path;
-    result.outputStem = run.outputStem;
-    result.fromAudio = true;
-    Messages messages(plan.live, outcome.messages);
-    PcmInput input;
-    if (!OpenAudioInput(line, run, plan, input, outcome, messages)) return;
-    const PcmFormat format = input.Format();
-    const bool features = line.command == Command::kFeatures;
-
-    CAudioAnalyzer analyzer;
-    // One stretch from time 0, stored in pieces as its seconds complete.
-    StretchRecorder recorder;
-    recorder.SetSmoothing(line.smooth);
-    recorder.BeginStretch(analyzer, 0);
-    ProgressBar progress(stderr, plan.progress && !line.quiet && IsTerminal(stderr), input.ExpectedBytes(),
-                         SecondBytes(format));
-    StreamAnalysisOptions options;
-    options.blockBytes = line.blockBytes;
-    options.threads = plan.threads;
-    options.readAhead = plan.readAhead;
-    // A page shows every second's features.
-    const bool page = WantsPage(line);
-    options.keepFeatures = features || page;
-    options.progress = [&progress](uint64_t done) { progress.Update(done); };
-    double engineSeconds = 0.0;
-    if (line.stats) options.engineSeconds = &engineSeconds;
-    uint64_t nextSecond = 0;
-    size_t featuresKept = 0;  // of the analyzer's feature log, copied into result.features
-    if (features) {
-        FeatureTable* live = plan.live ? &outputs.features : nullptr;
-        if (live) {
-            std::string text;
-            live->BeginInput(run.name, text);
-            std::fputs(text.c_str(), stdout);
-        }
-        options.secondsReady = [&, live](CAudioAnalyzer& a) { DrainFeatureRows(a, live, nextSecond, outcome); };
-    } else {
-        options.secondsReady = [&](CAudioAnalyzer& a) {
-            if (page) KeepNewFeatures(a, result.features, featuresKept);
-            recorder.TakeCompleted(a);
-            featuresKept = a.SecondFeatureLog().size();
-        };
-    }
-    // The page's copy of the audio is made from the PCM as it is read.
-    std::unique_ptr<AudioEmbedder> embedder;
-    // A file too long to carry is known before anything is encoded.
-    if (page && line.htmlEmbedAudio) {
-        result.embedNote = EmbeddingRefusal(static_cast<double>(input.ExpectedBytes()) /
-                                            static_cast<double>(SecondBytes(format)));
-        if (result.embedNote.empty()) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
-    }
-    // And its waveform.
-    std::unique_ptr<LevelEnvelope> levels;
-    if (page) levels = std::make_unique<LevelEnvelope>(format.sampleRate, format.channels);
-    // Ctrl-C ends the input here: what was read is analysed, the rest is not read.
-    // An input read to its end before Ctrl-C came is whole, not interrupted.
-    std::atomic<bool> cut{false};
-    const PcmRead read = [&input, &cut, &embedder, &levels](void* buffer, size_t n) -> size_t {
-        if (Interrupted()) {
-            cut = true;
-            return 0;
-        }
-        size_t got = 0;
-        {
-            ReadingScope reading;
-            got = input.Read(buffer, n);
-        }
-        if (got < n && Interrupted()) cut = true;  // the read that Ctrl-C ended
-        if (embedder) embedder->Add(buffer, got);
-        if (levels) levels->Add(buffer, got);
-        return got;
-    };
-    // Several workers on a file whose PCM lies as stored: each reads its own
-    // ranges. The page's audio and waveform need the PCM in order.
-    uint64_t rangeBytes = 0;
-    if (options.threads > 1 && !embedder && !levels && input.ReadsAtAnyOffset(rangeBytes)) {
-        options.rangeBytes = rangeBytes;
-        options.readAt = [&input, &cut](uint64_t offset, void* buffer, size_t n) -> size_t {
-            if (Interrupted()) {
-                cut = true;
-                return 0;
-            }
-            return input.ReadAt(offset, buffer, n);  // a file's read does not stall
-        };
-    }
-    const auto start = std::chrono::steady_clock::now();
-    uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    progress.Finish();
-    result.interrupted = cut;
-    if (line.stats) messages.Say(run.name, SpeedLine(bytes, format, seconds, options, engineSeconds));
-    // A read that Ctrl-C cut short is the end of the input, not an error.
-    if (input.ReadFailed() && !result.interrupted) {
-        Fail(outcome, messages, run.name, "read error after " + std::to_string(bytes) + " bytes");
-        return;
-    }
-    if (!input.EndWarning().empty() && !result.interrupted) {
-        messages.Say(run.name, "warning: " + input.EndWarning());
-        result.warnings.push_back(input.EndWarning());
-    }
-    result.audioSeconds = static_cast<double>(bytes / (2 * static_cast<uint64_t>(format.channels))) /
-                          static_cast<double>(format.sampleRate);
-    if (result.interrupted) {
-        char text[120];
-        std::snprintf(text, sizeof text, "interrupted after %.2f s of audio; reporting what was read",
-                      result.audioSeconds);
-        messages.Say(run.name, text);
-        outcome.problem = text;
-    }
-    if (features) {
-        if (plan.live) WriteFeatureText(outputs.features, &FeatureTable::EndInput);
-        outcome.secondsReported = plan.live ? nextSecond : outcome.featureSeconds.size();
-        return;
-    }
-
-    if (page) KeepNewFeatures(analyzer, result.features, featuresKept);
-    recorder.EndStretch(analyzer);
-    if (levels) result.levels = levels->Levels();
-    if (embedder) {
-        result.embeddedAudio = embedder->Finish();
-        if (result.embeddedAudio.empty()) result.embedNote = embedder->Error();
-    }
-    TakeReport(run, recorder, outcome, messages);
-}
-
-// The report of a result file's store, read with its warnings.
-void ReportStore(const RunInput& run, std::vector<Segment> store, InputOutcome& outcome) {
-    InputResult& result = outcome.result;
-    result.name = run.name;
-    result.path = run.path;
-    result.outputStem = run.outputStem;
-    Messages messages(false, outcome.messages);
-    for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
-    result.report = CollectReport(store);
-    result.store = std::move(store);
-    outcome.secondsReported = result.report.size();
-}
-
-void ReportFile(const RunInput& run, InputOutcome& outcome) {
-    std::vector<Segment> store;
-    std::string error;
-    if (!ReadResultInput(run.path, store, outcome.result.warnings, error)) {
-        Messages messages(false, outcome.messages);
-        Fail(outcome, messages, run.name, error);
-        return;
-    }
-    ReportStore(run, std::move(store), outcome);
-}
-
-// score: a result file (text) is read as one; other input is analysed.
-// Standard input and --raw input are always audio.
-void ScoreFile(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
-               InputOutcome& outcome) {
-    std::vector<Segment> store;
-    std::string error;
-    if (!line.raw && run.path != "-" && !IsFolder(run.path) &&
-        ReadResultInput(run.path, store, outcome.result.warnings, error)) {
-        ReportStore(run, std::move(store), outcome);
-        return;
-    }
-    outcome.result.warnings.clear();
-    AnalyzeInput(line, run, plan, outputs, outcome);
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -531,17 +123,6 @@ void LogStatus(RunOutputs& outputs, const InputStatusRecord& record) {
     if (outputs.log.IsOpen()) outputs.log.Write(record);
 }
 
-// The rows of a features input kept for its turn.
-void WriteKeptFeatureRows(RunOutputs& outputs, const InputOutcome& outcome) {
-    std::string text;
-    outputs.features.BeginInput(outcome.result.name, text);
-    std::fputs(text.c_str(), stdout);
-    uint64_t next = 0;
-    WriteFeatureRows(outputs.features, outcome.featureSeconds, outcome.result.features, outcome.featureSeconds.size(),
-                     next);
-    WriteFeatureText(outputs.features, &FeatureTable::EndInput);
-}
-
 // Adds the files just written to the record, and fails it on a problem.
 void Account(RunWriter::Written written, const std::string& problem, InputStatusRecord& record) {
     record.outputs.insert(record.outputs.end(), written.files.begin(), written.files.end());
@@ -567,19 +148,29 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
     }
     if (line.command == Command::kScore) return true;  // scored by the run, written at its end
     if (line.command == Command::kFeatures) {
-        if (!live) WriteKeptFeatureRows(outputs, outcome);  // analysed while another input had its turn
+        // analysed while another input had its turn
+        if (!live)
+            WriteKeptFeatureRows(outputs.features, outcome.result.name, outcome.featureSeconds, outcome.result.features);
         FlushFeatureRows();
         return true;
     }
     InputResult& result = outcome.result;
     std::string problem;
-    bool ok = line.outputDir.empty() || WriteOutputFiles(line, outputs, result, problem);
+    bool ok = false;
+    {
+        // Ctrl-C while a FIFO output waits for its reader ends the wait.
+        ReadingScope opening;
+        ok = line.outputDir.empty() || WriteOutputFiles(line, outputs.report, result, problem);
+    }
     Account(outputs.report.TakeWritten(), problem, record);
     record.wallSeconds = SecondsSince(outcome.started);
     result.status = record;
     result.statusKnown = true;
     outputs.report.Report(result);
-    if (!outputs.report.WriteFiles(result)) ok = false;
+    {
+        ReadingScope opening;  // as above
+        if (!outputs.report.WriteFiles(result)) ok = false;
+    }
     Account(outputs.report.TakeWritten(), std::string(), record);
     record.wallSeconds = SecondsSince(outcome.started);
     return ok;
@@ -597,94 +188,6 @@ InputPlan PlanFor(const CommandLine& line, size_t inputs, unsigned workers, size
     plan.live = live;
     plan.progress = inputs <= 1;
     return plan;
-}
-
-// Refuses a run whose --output-dir names would collide, before anything is
-// analysed. Files from folders that hold no audio do not count.
-bool OutputNamesApart(const CommandLine& line, const std::vector<RunInput>& inputs) {
-    if (line.outputDir.empty()) return true;
-    for (const RunInput& input : inputs) {
-        if (input.outputStem.empty()) {
-            std::fputs("harkwave: --output-dir needs --name NAME for standard input\n", stderr);
-            return false;
-        }
-    }
-    std::vector<StemClash> clashes = FindStemClashes(inputs, {});
-    if (clashes.empty()) return true;
-    // Only inputs that take part in a clash are probed.
-    std::vector<bool> counts(inputs.size(), true);
-    for (const StemClash& clash : clashes) {
-        for (size_t index : {clash.first, clash.second}) {
-            if (!inputs[index].inFolder) continue;
-            PcmInput probe;
-            std::string error;
-            PcmInputOptions options;
-            options.raw = line.raw;
-            options.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
-            if (!probe.Open(inputs[index].path, options, error) && probe.HoldsNoAudio()) counts[index] = false;
-        }
-    }
-    clashes = FindStemClashes(inputs, counts);
-    for (const StemClash& clash : clashes) {
-        std::fprintf(stderr,
-                     "harkwave: %s and %s would write the same files in %s (%s.*); give the folder that holds "
-                     "both, or analyse them in separate runs\n",
-                     TerminalSafe(inputs[clash.first].name).c_str(), TerminalSafe(inputs[clash.second].name).c_str(),
-                     TerminalSafe(line.outputDir).c_str(), TerminalSafe(inputs[clash.first].outputStem).c_str());
-    }
-    return clashes.empty();
-}
-
-// Whether the run writes pages into --output-dir, and so their index.
-bool WritesFolderIndex(const CommandLine& line) {
-    return !line.outputDir.empty() && line.command != Command::kFeatures &&
-           std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
-}
-
-// index.html; a shard's task writes its own, index.shard-K-of-N.html, beside
-// the others' (whose names the run's output check keeps apart from pages).
-std::string FolderIndexName(const Shard& shard) {
-    if (shard.count == 1) return kFolderIndexName;
-    return "index.shard-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count) + ".html";
-}
-
-std::string FolderIndexPath(const CommandLine& line) { return line.outputDir + "/" + FolderIndexName(line.shard); }
-
-// The names of every part's index, for each to link the others (up to a
-// thousand parts; past that a page of links would outweigh the index).
-IndexParts FolderIndexParts(const Shard& shard) {
-    IndexParts parts;
-    if (shard.count == 1 || shard.count > 1000) return parts;
-    for (uint64_t k = 0; k < shard.count; ++k) parts.names.push_back(FolderIndexName(Shard{k, shard.count}));
-    parts.self = static_cast<size_t>(shard.index);
-    return parts;
-}
-
-// The outputs of the run, checked before anything is read: none may replace
-// an input, an existing audio file or another output.
-bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, bool reportOnStandardOutput,
-                  std::string& error) {
-    std::vector<PlannedOutput> planned;
-    if (reportOnStandardOutput) planned.push_back(PlannedOutput{"-", "the report"});
-    if (!line.savePath.empty()) planned.push_back(PlannedOutput{line.savePath, "--save"});
-    if (!line.labelsPath.empty()) planned.push_back(PlannedOutput{line.labelsPath, "--labels"});
-    if (!line.plotPath.empty()) planned.push_back(PlannedOutput{line.plotPath, "--plot"});
-    if (!line.htmlPath.empty()) planned.push_back(PlannedOutput{line.htmlPath, "--html"});
-    if (!line.logPath.empty()) planned.push_back(PlannedOutput{line.logPath, "--log"});
-    std::vector<std::string> paths;
-    for (const RunInput& input : inputs) {
-        // A file of a folder that holds no audio is skipped, never read: no
-        // input to keep (a previous run's result file beside the audio).
-        if (!input.inFolder || IsExistingAudioFile(input.path)) paths.push_back(input.path);
-        if (line.outputDir.empty()) continue;
-        for (OutputKind kind : line.outputKinds)
-            planned.push_back(
-                PlannedOutput{OutputPath(line.outputDir, input.outputStem, kind), std::string("--outputs ") + OutputKindName(kind)});
-        planned.push_back(PlannedOutput{InterruptedMarkPath(line.outputDir, input.outputStem), "the mark of an interrupted input"});
-    }
-    // An input whose page would be the index (one named "index" at the top) is refused here.
-    if (WritesFolderIndex(line)) planned.push_back(PlannedOutput{FolderIndexPath(line), "the folder's index"});
-    return CheckPlannedOutputs(paths, planned, error);
 }
 
 // --skip-existing: true (the input passed over, as done before) when its
@@ -713,24 +216,6 @@ void LogInterrupted(StatusLog& log, RunningInputs& running, const char* why) {
         record.wallSeconds = SecondsSince(entry.started);
         log.Write(record);
     });
-}
-
-// The folder index's entry of one input, as its turn comes: its status
-// record's word and reason, with its warnings.
-IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const InputOutcome& outcome,
-                            const InputStatusRecord& record) {
-    const InputResult& result = outcome.result;
-    std::string reason = record.reason;
-    for (const std::string& warning : result.warnings) reason += (reason.empty() ? "" : "; ") + ("warning: " + warning);
-    // Its page is there when it was written now or before.
-    const bool hasPage = record.status == InputStatus::kOk || record.status == InputStatus::kInterrupted ||
-                         record.status == InputStatus::kDoneBefore;
-    IndexEntry entry = IndexEntryOf(result, StatusWord(record.status), reason,
-                                    hasPage ? RelativeFileUrl(FolderIndexPath(line),
-                                                              OutputPath(line.outputDir, run.outputStem, OutputKind::kHtml))
-                                            : std::string());
-    entry.name = run.name;
-    return entry;
 }
 
 // The run's files: score's inputs split from their references, those listed
@@ -826,8 +311,8 @@ bool FinishOutputs(const CommandLine& line, RunOutputs& outputs, ScoreCommand& s
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
-                           : featureOutputError               ? featureOutputError
-                                                              : errno;
+                           : FeatureRowsOutputError()   ? FeatureRowsOutputError()
+                                                        : errno;
         if (!outputs.report.StandardOutputFailureSaid())
             std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
                          reason ? std::strerror(reason) : "");
@@ -836,87 +321,125 @@ bool FinishOutputs(const CommandLine& line, RunOutputs& outputs, ScoreCommand& s
     return ok;
 }
 
-int Run(int argc, char** argv) {
-    SetBinaryMode(stdout);
-    CommandLine line;
+// Parses the command line and answers --help and --version. False, with the
+// exit status, when the run ends there.
+bool ParseOrAnswer(int argc, char** argv, CommandLine& line, int& exitStatus) {
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) {
         std::fprintf(stderr, "harkwave: %s\nRun 'harkwave --help' for usage.\n", TerminalSafe(error).c_str());
-        return kExitUsage;
+        exitStatus = kExitUsage;
+        return false;
     }
     if (line.help) {
         std::fputs(HelpText(line.command).c_str(), stdout);
-        return kExitOk;
+        exitStatus = kExitOk;
+        return false;
     }
     if (line.version) {
         std::fputs("harkwave " HARKWAVE_VERSION "\n", stdout);
-        return kExitOk;
+        exitStatus = kExitOk;
+        return false;
     }
-    const bool score = line.command == Command::kScore;
-    std::vector<InputArgument> pairs;
-    int exitStatus = kExitOk;
-    if (!GatherInputFiles(line, pairs, exitStatus)) return exitStatus;
-    RunningInputs& running = TheRunningInputs();
+    return true;
+}
+
+// Ctrl-C and SIGTERM from here on: the watcher logs the inputs in work
+// when the run is ended at once.
+void WatchInterrupts() {
+    TheRunningInputs();  // made before the watcher may reach it
     SetLastWords([](const char* why) { LogInterrupted(TheRunLog(), TheRunningInputs(), why); });
     InstallInterruptHandler();
     KeepLibraryMessages();
-    const bool report = line.command == Command::kReport;
+}
+
+// The run's inputs: report's result files as given, else the files with
+// the folders' audio in place of the folders.
+InputList ListInputs(const CommandLine& line) {
     InputList list;
-    if (report) {
+    if (line.command == Command::kReport) {
         for (const std::string& file : line.files) list.inputs.push_back(FileInput(file, line.stdinName));
     } else {
         list = ExpandInputs(line.files, line.recursive, line.stdinName, line.outputDir);
     }
-    if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty() || !line.htmlPath.empty()) &&
-        list.inputs.size() > 1) {
-        std::fputs("harkwave: --save, --labels, --plot and --html take the results of one input; this run has " , stderr);
-        std::fprintf(stderr, "%zu (use --output-dir OUT --outputs KIND,...)\n", list.inputs.size());
-        return kExitUsage;
-    }
-    // The checks of the whole run come before the shard is cut from it, so
-    // that every shard refuses or accepts alike.
-    if (!OutputNamesApart(line, list.inputs)) return kExitUsage;
-    ScoreCommand scoring;
-    if (score) {
-        if (!scoring.Prepare(line.score, list.inputs, pairs, error)) {
-            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-            return kExitUsage;
-        }
-        scoring.SetForm(line.output == OutputForm::kJson  ? ScoreForm::kJson
-                        : line.output == OutputForm::kCsv ? ScoreForm::kCsv
-                                                          : ScoreForm::kTable);
-    }
+    return list;
+}
 
-    // The file column comes with several arguments or a folder: whether a
-    // folder holds one audio file or more does not change the table's form.
+// The file column comes with several arguments or a folder: whether a
+// folder holds one audio file or more does not change the table's form.
+bool HasSeveralInputs(const CommandLine& line, const InputList& list) {
     bool severalInputs = line.files.size() > 1;
     for (const RunInput& input : list.inputs) severalInputs = severalInputs || input.inFolder;
-    const RunOutputOptions outputOptions = OutputOptionsOf(line, severalInputs);
-    if (!CheckOutputs(line, list.inputs, outputOptions.formOnStandardOutput, error)) {
-        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-        return kExitUsage;
-    }
-    // The output folder, made before anything is analysed, so that one that
-    // cannot be made stops the run at once (never for a run refused).
-    if (!line.outputDir.empty() && !MakeOutputFolders(line.outputDir, std::string(), error)) {
-        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-        return kExitUsage;
-    }
-    const size_t wholeCount = list.inputs.size();
-    if (line.shard.count > 1) list.inputs = TakeShard(list.inputs, line.shard);
-    RunOutputs outputs{RunWriter(outputOptions), FeatureTable(line.output == OutputForm::kJson, severalInputs),
-                       TheRunLog()};
-    if (!line.logPath.empty() && !outputs.log.Open(line.logPath, error)) {
-        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-        return kExitUsage;
-    }
+    return severalInputs;
+}
 
+// --log: opened before the first input. False (said) when it cannot be.
+bool OpenRunLog(const CommandLine& line, RunOutputs& outputs) {
+    std::string error;
+    if (line.logPath.empty() || outputs.log.Open(line.logPath, error)) return true;
+    std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+    return false;
+}
+
+// What the run found of its inputs as their turns came.
+struct RunTally {
     int status = kExitOk;
+    size_t delivered = 0;  // inputs whose turn came; an interrupt left out the rest
+    size_t skipped = 0;
+    size_t analysed = 0;
+    size_t doneBefore = 0;
+    std::vector<IndexEntry> indexEntries;  // when the run writes the folder's index
+};
+
+// The arguments that could not be listed (a missing file, an unreadable folder).
+void SayListProblems(const InputList& list, RunTally& tally) {
     for (const std::string& problem : list.problems) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(problem).c_str());
-        status = kExitFileFailed;
+        tally.status = kExitFileFailed;
     }
-    const size_t count = list.inputs.size();
+}
+
+// One input's work, on whichever thread takes it: a result file read, a
+// score input, one passed over as done, or one analysed. An exception fails
+// the input, never the run.
+void WorkOnInput(const CommandLine& line, const RunInput& input, const InputPlan& plan, RunOutputs& outputs,
+                 InputOutcome& outcome) {
+    try {
+        if (line.command == Command::kReport) {
+            ReportFile(input, outcome);
+        } else if (line.command == Command::kScore) {
+            ScoreFile(line, input, plan, outputs.features, outcome);
+        } else if (!PassOverFinished(line, input, outcome)) {
+            AnalyzeInput(line, input, plan, outputs.features, outcome);
+        }
+    } catch (...) {
+        const std::string what = ExceptionText(std::current_exception());
+        outcome.messages.push_back("harkwave: " + TerminalSafe(input.name) + ": failed: " + TerminalSafe(what) +
+                                   "\n");
+        outcome.failed = true;
+        outcome.problem = "failed: " + what;
+    }
+}
+
+// One input's turn, on the main thread in argument order: its outputs, its
+// log line and index entry, and what it adds to the tally.
+void TakeTurn(const CommandLine& line, bool live, const RunInput& input, size_t index, RunOutputs& outputs,
+              ScoreCommand& scoring, InputOutcome& outcome, RunTally& tally) {
+    InputStatusRecord record;
+    if (!WriteOutcome(line, live, outputs, outcome, record)) tally.status = kExitFileFailed;
+    TheRunningInputs().Finish(index, [&] { LogStatus(outputs, record); });
+    if (WritesFolderIndex(line)) tally.indexEntries.push_back(FolderIndexEntry(line, input, outcome.result, record));
+    if (outcome.failed || outcome.lostSeconds) tally.status = kExitFileFailed;
+    if (outcome.skipped) ++tally.skipped;
+    if (outcome.doneBefore) ++tally.doneBefore;
+    if (!outcome.failed && !outcome.skipped && !outcome.doneBefore) ++tally.analysed;
+    if (line.command == Command::kScore && !outcome.failed && !outcome.skipped) scoring.Add(index, outcome.result);
+}
+
+// Works on the inputs with as many workers as the run takes, a window of
+// them in work at a time, each delivered in its turn.
+void WorkOnInputs(const CommandLine& line, const std::vector<RunInput>& inputs, RunOutputs& outputs,
+                  ScoreCommand& scoring, RunTally& tally) {
+    const size_t count = inputs.size();
     const unsigned workers = FileWorkerCount(count, ThreadBudget{UsableCpuCount(), line.threads});
     FileWorkOptions work;
     work.count = count;
@@ -925,84 +448,85 @@ int Run(int argc, char** argv) {
     work.stop = [] { return Interrupted(); };
     const bool live = WorkRunsOnCallingThread(work);
     std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
-    size_t skipped = 0;
-    size_t analysed = 0;
-    size_t doneBefore = 0;
-    const bool indexing = WritesFolderIndex(line);
-    std::vector<IndexEntry> indexEntries;
-    const size_t delivered = RunFileWork(
+    tally.delivered = RunFileWork(
         work,
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
             outcome = InputOutcome();
-            const RunInput& input = list.inputs[index];
             outcome.started = std::chrono::steady_clock::now();
-            running.Start(index, input.name, outcome.started);
-            try {
-                if (report) {
-                    ReportFile(input, outcome);
-                } else if (score) {
-                    ScoreFile(line, input, PlanFor(line, count, workers, index, live), outputs, outcome);
-                } else if (!PassOverFinished(line, input, outcome)) {
-                    AnalyzeInput(line, input, PlanFor(line, count, workers, index, live), outputs, outcome);
-                }
-            } catch (...) {
-                const std::string what = ExceptionText(std::current_exception());
-                outcome.messages.push_back("harkwave: " + TerminalSafe(input.name) + ": failed: " +
-                                           TerminalSafe(what) + "\n");
-                outcome.failed = true;
-                outcome.problem = "failed: " + what;
-            }
+            TheRunningInputs().Start(index, inputs[index].name, outcome.started);
+            WorkOnInput(line, inputs[index], PlanFor(line, count, workers, index, live), outputs, outcome);
         },
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
-            InputStatusRecord record;
-            if (!WriteOutcome(line, live, outputs, outcome, record)) status = kExitFileFailed;
-            running.Finish(index, [&] { LogStatus(outputs, record); });
-            if (indexing) indexEntries.push_back(FolderIndexEntry(line, list.inputs[index], outcome, record));
-            if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
-            if (outcome.skipped) ++skipped;
-            if (outcome.doneBefore) ++doneBefore;
-            if (!outcome.failed && !outcome.skipped && !outcome.doneBefore) ++analysed;
-            if (score && !outcome.failed && !outcome.skipped) scoring.Add(index, outcome.result);
+            TakeTurn(line, live, inputs[index], index, outputs, scoring, outcome, tally);
             outcome = InputOutcome();  // frees the slot's memory
         });
+}
 
-    // The report's forms list every input: those an interrupt left out too.
-    if (UsesReportForms(line)) {
-        for (size_t index = delivered; index < count; ++index) {
-            InputStatusRecord record;
-            record.path = list.inputs[index].name;
-            record.status = InputStatus::kInterrupted;
-            record.reason = "not analysed: the run was interrupted before its turn";
-            outputs.report.ReportUnreported(record);
-        }
+// The report's forms list every input: those an interrupt left out too.
+void ReportLeftOut(const CommandLine& line, const std::vector<RunInput>& inputs, size_t delivered,
+                   RunOutputs& outputs) {
+    if (!UsesReportForms(line)) return;
+    for (size_t index = delivered; index < inputs.size(); ++index) {
+        InputStatusRecord record;
+        record.path = inputs[index].name;
+        record.status = InputStatus::kInterrupted;
+        record.reason = "not analysed: the run was interrupted before its turn";
+        outputs.report.ReportUnreported(record);
     }
-    if (indexing) {
-        std::string indexError;
-        if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION,
-                                                               FolderIndexParts(line.shard)),
-                             indexError)) {
-            std::fprintf(stderr, "harkwave: cannot write %s: %s\n", TerminalSafe(FolderIndexPath(line)).c_str(),
-                         TerminalSafe(indexError).c_str());
-            status = kExitFileFailed;
-        }
-    }
-    SayWhatWasPassedOver(list, skipped, doneBefore);
+}
+
+// The end of the run once the inputs' turns are over: the inputs left out,
+// the folder's index, what was passed over, the outputs ended. The exit status.
+int FinishRun(const CommandLine& line, const InputList& list, size_t wholeCount, RunOutputs& outputs,
+              ScoreCommand& scoring, RunTally& tally) {
+    const size_t count = list.inputs.size();
+    ReportLeftOut(line, list.inputs, tally.delivered, outputs);
+    if (WritesFolderIndex(line) && !WriteFolderIndex(line, tally.indexEntries, HARKWAVE_VERSION)) tally.status = kExitFileFailed;
+    SayWhatWasPassedOver(list, tally.skipped, tally.doneBefore);
     // Folders that gave nothing to analyse (empty, or no audio in them). A
     // shard of a run that has inputs may well get none of them.
-    if (analysed == 0 && skipped == count && (line.shard.count == 1 || wholeCount == 0) && !Interrupted()) {
+    if (tally.analysed == 0 && tally.skipped == count && (line.shard.count == 1 || wholeCount == 0) &&
+        !Interrupted()) {
         std::fputs("harkwave: no audio file found\n", stderr);
-        status = kExitFileFailed;
+        tally.status = kExitFileFailed;
     }
-    if (!FinishOutputs(line, outputs, scoring)) status = kExitFileFailed;
+    if (!FinishOutputs(line, outputs, scoring)) tally.status = kExitFileFailed;
     if (Interrupted()) {
-        if (delivered < count)
-            std::fprintf(stderr, "harkwave: interrupted; %zu input%s not analysed\n", count - delivered,
-                         count - delivered == 1 ? "" : "s");
+        if (tally.delivered < count)
+            std::fprintf(stderr, "harkwave: interrupted; %zu input%s not analysed\n", count - tally.delivered,
+                         count - tally.delivered == 1 ? "" : "s");
         return kExitInterrupted;
     }
-    return status;
+    return tally.status;
+}
+
+// The run: its inputs gathered and checked as a whole, then worked on, each
+// written in its turn, and the outputs finished.
+int Run(int argc, char** argv) {
+    SetBinaryMode(stdout);
+    CommandLine line;
+    int exitStatus = kExitOk;
+    if (!ParseOrAnswer(argc, argv, line, exitStatus)) return exitStatus;
+    std::vector<InputArgument> pairs;
+    if (!GatherInputFiles(line, pairs, exitStatus)) return exitStatus;
+    WatchInterrupts();
+    InputList list = ListInputs(line);
+    const RunOutputOptions outputOptions = OutputOptionsOf(line, HasSeveralInputs(line, list));
+    ScoreCommand scoring;
+    if (!CheckRun(line, list, pairs, outputOptions.formOnStandardOutput, scoring)) return kExitUsage;
+
+    const size_t wholeCount = list.inputs.size();
+    if (line.shard.count > 1) list.inputs = TakeShard(list.inputs, line.shard);
+    RunOutputs outputs{RunWriter(outputOptions),
+                       FeatureTable(line.output == OutputForm::kJson, outputOptions.formOptions.severalInputs),
+                       TheRunLog()};
+    if (!OpenRunLog(line, outputs)) return kExitUsage;
+    RunTally tally;
+    SayListProblems(list, tally);
+    WorkOnInputs(line, list.inputs, outputs, scoring, tally);
+    return FinishRun(line, list, wholeCount, outputs, scoring, tally);
 }
 
 }  // namespace
