@@ -30,6 +30,12 @@
 #ifndef HARKWAVE_HARKWAVE_H
 #define HARKWAVE_HARKWAVE_H
 
+// harkwave_interfaces.h declares the same two interfaces in its own form;
+// this header goes with harkwave_results.h and harkwave_automation.h instead.
+#ifdef __harkwave_interfaces_h__
+#error "harkwave.h and harkwave_interfaces.h declare the same interfaces (IAudioAnalysisControl, IAnalysisResultSink) and cannot be used together: include harkwave.h with harkwave_results.h and harkwave_automation.h, or harkwave_interfaces.h alone."
+#endif
+
 #include <windows.h>
 #include <unknwn.h>
 #include <strmif.h>
