@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "analysis/second_features.h"
+
 namespace {
 
 enum Output { kClass = 0, kConfidence = 1, kFirstFeature = 2 };
@@ -17,21 +19,21 @@ struct FeatureOutput {
 };
 
 const FeatureOutput kFeatures[] = {
-    {"meanZeroCrossings", "Mean zero crossings", "crossings/frame",
+    {kSecondFeatureNames[kMeanZeroCrossings], "Mean zero crossings", "crossings/frame",
      "Zero crossings per 20 ms analysis frame, averaged over the second", &harkwave_second::mean_zero_crossings},
-    {"meanThresholdCrossings", "Mean threshold crossings", "crossings/frame",
+    {kSecondFeatureNames[kMeanThresholdCrossings], "Mean threshold crossings", "crossings/frame",
      "Crossings of the frame's amplitude threshold per analysis frame, averaged over the second",
      &harkwave_second::mean_threshold_crossings},
-    {"meanPeriodicity", "Mean periodicity", "",
+    {kSecondFeatureNames[kMeanPeriodicity], "Mean periodicity", "",
      "How periodic the frames are, 0 to 1, averaged over the second", &harkwave_second::mean_periodicity},
-    {"agreementRatio", "Pitch agreement ratio", "",
+    {kSecondFeatureNames[kAgreementRatio], "Pitch agreement ratio", "",
      "Share of the second's frames whose two pitch estimates agree", &harkwave_second::agreement_ratio},
-    {"meanMagnitude", "Mean magnitude", "16-bit units",
+    {kSecondFeatureNames[kMeanMagnitude], "Mean magnitude", "16-bit units",
      "Mean absolute sample of the frames, in 16-bit sample units, averaged over the second",
      &harkwave_second::mean_magnitude},
-    {"quietRatio", "Quiet ratio", "", "Share of the second's frames below half the mean magnitude",
+    {kSecondFeatureNames[kQuietRatio], "Quiet ratio", "", "Share of the second's frames below half the mean magnitude",
      &harkwave_second::quiet_ratio},
-    {"aperiodicRatio", "Aperiodic ratio", "", "Share of the second's frames with a periodicity below 0.3",
+    {kSecondFeatureNames[kAperiodicRatio], "Aperiodic ratio", "", "Share of the second's frames with a periodicity below 0.3",
      &harkwave_second::aperiodic_ratio},
 };
 

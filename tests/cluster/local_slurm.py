@@ -213,16 +213,6 @@ class LocalSlurm:
             raise SlurmError(f"sbatch exited {p.returncode}:\n{p.stdout}{p.stderr}")
         return p.stdout.strip().split(";")[0]
 
-    def tasks(self, job):
-        """{array task id: state} of the job's tasks still known to squeue."""
-        p = self.run(["squeue", "-h", "-r", "-j", job, "-o", "%K %T"], check=False)
-        states = {}
-        for line in p.stdout.splitlines():
-            parts = line.split()
-            if len(parts) == 2 and parts[0].isdigit():
-                states[int(parts[0])] = parts[1]
-        return states
-
     def task_states(self, job):
         """{array task id: state} from scontrol, finished tasks included."""
         p = self.run(["scontrol", "-o", "show", "job", job], check=False)
