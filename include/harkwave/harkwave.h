@@ -117,7 +117,10 @@ struct IAudioAnalysisControl : public IUnknown {
     // character); on failure the previous name stays. S_OK, E_POINTER,
     // E_OUTOFMEMORY, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE or ERROR_INVALID_NAME).
     virtual HRESULT STDMETHODCALLTYPE SetName(LPCWSTR name) = 0;
-    // Copies the stored name (empty if none) into the caller's buffer of 261 wide characters.
+    // Copies the stored name (empty if none) into the caller's buffer of 261
+    // wide characters. Marshalling callers: see harkwave_interfaces.idl (in
+    // C#, GetName(IntPtr buffer) with 522 bytes of the caller's own), or read
+    // IAudioAnalysisAutomation's Name, a BSTR.
     virtual HRESULT STDMETHODCALLTYPE GetName(LPWSTR buffer) = 0;
     // Opens exactly the file named (at most 259 characters, any that Windows
     // accepts; created empty if missing), loads it into the segment store and
