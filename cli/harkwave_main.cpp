@@ -25,6 +25,7 @@
 #include "outputs/level_envelope.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
+#include "outputs/output_file.h"
 #include "outputs/output_guard.h"
 #include "outputs/report_rows.h"
 #include "outputs/result_file_input.h"
@@ -173,6 +174,32 @@ std::vector<std::string> OutputDirPaths(const CommandLine& line, const std::stri
     return paths;
 }
 
+// The files one input's results go to: the single input's options and its
+// files below --output-dir.
+std::vector<std::string> FilesOfInput(const CommandLine& line, const RunInput& run) {
+    std::vector<std::string> files;
+    for (const std::string* path : {&line.savePath, &line.labelsPath, &line.plotPath, &line.htmlPath})
+        if (!path->empty() && *path != "-") files.push_back(*path);
+    if (!line.outputDir.empty())
+        for (const std::string& path : OutputDirPaths(line, run.outputStem)) files.push_back(path);
+    return files;
+}
+
+// Whether every file of the input can be written, found out before its first
+// byte is read: a long analysis (or a live stream) is not lost at its end to
+// a missing folder or a read-only disk.
+bool CheckFilesOfInput(const CommandLine& line, const RunInput& run, std::string& error) {
+    if (!line.outputDir.empty() && !MakeOutputFolders(line.outputDir, run.outputStem, error)) return false;
+    for (const std::string& path : FilesOfInput(line, run)) {
+        std::string reason;
+        if (!CheckOutputFile(path, reason)) {
+            error = "cannot write " + path + ": " + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
 // One input's files below --output-dir, with the mark of an input cut
 // short put down before them and lifted after a whole one's. False when one
 // could not be written; `problem` then says why (unless the writer does).
@@ -260,6 +287,11 @@ bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPla
     inputOptions.stream = line.stream;
     inputOptions.convert = line.convert;
     inputOptions.decodeThreads = plan.threads;
+    if (!CheckFilesOfInput(line, run, error)) {
+        outcome.problem = error;
+        Fail(outcome, messages, run.name, error);
+        return false;
+    }
     bool opened = false;
     {
         // Ctrl-C while the input's first bytes are awaited (a quiet pipe, a

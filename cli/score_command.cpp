@@ -63,12 +63,15 @@ std::vector<InputArgument> SplitReferencePairs(const std::vector<std::string>& a
     for (const std::string& argument : arguments) {
         InputArgument item{argument, std::string()};
         if (!Exists(argument) && (argument == "-" || !IsFolder(argument))) {
-            for (size_t equals = argument.find('='); equals != std::string::npos;
-                 equals = argument.find('=', equals + 1)) {
-                const std::string input = argument.substr(0, equals);
-                if (equals + 1 < argument.size() && (input == "-" || Exists(input))) {
-                    item = InputArgument{input, argument.substr(equals + 1)};
-                    break;
+            // Where the input exists; else where the reference does (the input
+            // then fails as a missing file, not as one without a reference).
+            for (bool byReference : {false, true}) {
+                for (size_t equals = argument.find('='); equals != std::string::npos && item.reference.empty();
+                     equals = argument.find('=', equals + 1)) {
+                    const std::string input = argument.substr(0, equals);
+                    const std::string reference = argument.substr(equals + 1);
+                    const bool found = byReference ? Exists(reference) : input == "-" || Exists(input);
+                    if (!input.empty() && !reference.empty() && found) item = InputArgument{input, reference};
                 }
             }
         }

@@ -16,7 +16,7 @@
 
 // An argument "INPUT=REF" names an input and its reference: taken apart when
 // the whole argument is not an existing file but the part before an '=' is
-// (or is "-"). Other arguments are left as they are.
+// (or is "-"), else the part after one. Other arguments are left as they are.
 struct InputArgument {
     std::string input;
     std::string reference;  // empty: found by the options

@@ -14,6 +14,14 @@ bool OutputFile::Open(const std::string& path) {
     return file_.Open(path);
 }
 
+bool CheckOutputFile(const std::string& path, std::string& error) {
+    if (path != "-" && IsExistingAudioFile(path)) {
+        error = kRefusedAudioReason;
+        return false;
+    }
+    return CheckWritable(path, error);
+}
+
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error) {
     OutputFile file;
     const bool ok = file.Open(path) && file.Write(text) && file.Commit();

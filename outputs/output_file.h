@@ -35,6 +35,10 @@ private:
 // Writes `text` to `path` as above. On failure, `error` holds the reason.
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error);
 
+// Whether an output at `path` can be written, found out before anything is
+// analysed for it (platform/safe_file.h's CheckWritable, and the audio guard).
+bool CheckOutputFile(const std::string& path, std::string& error);
+
 enum class ResultFileSave {
     kSaved,
     kNotStorable,  // the store holds what the format cannot; nothing written

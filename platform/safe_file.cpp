@@ -129,6 +129,8 @@ void SafeFile::Abandon() {
 bool SafeFile::Open(const std::string& path) {
     Abandon();
     failed = false;
+    complete = false;
+    kept.clear();
     error.clear();
     inPlace = false;
     target = path;
@@ -193,8 +195,28 @@ bool SafeFile::Commit() {
     if (ok) {
         UntrackTemporary(temporary);
         temporary.clear();
+    } else if (complete && !temporary.empty()) {
+        // All of it is on the disk; only the rename failed. The output is not
+        // thrown away: the temporary file keeps it, and the error names it.
+        UntrackTemporary(temporary);
+        kept = temporary;
+        error += "; the complete output is kept in " + kept;
+        temporary.clear();
     }
     Abandon();
+    return ok;
+}
+
+bool CheckWritable(const std::string& path, std::string& error) {
+    if (path == "-") return true;
+    // A FIFO is never opened here: a reader would take the close for the end.
+    bool writable = false;
+    if (IsFifo(path, writable, error)) return writable;
+    // Everything else: as the write opens it, then dropped.
+    SafeFile probe;
+    const bool ok = probe.Open(path);
+    if (!ok) error = probe.Error();
+    probe.Abandon();
     return ok;
 }
 

@@ -36,6 +36,9 @@ public:
     const std::string& Error() const { return error; }
     // True once Open chose to write in place (standard output, a FIFO, a device).
     bool InPlace() const { return inPlace; }
+    // After a Commit that wrote everything but could not move the file into
+    // place: the temporary file that keeps the output, also named in Error().
+    const std::string& KeptTemporary() const { return kept; }
 
 private:
     bool Flush();
@@ -59,6 +62,8 @@ private:
     bool inPlace = false;
     bool failed = false;
     bool open = false;
+    bool complete = false;  // written and synced; only the move into place remains
+    std::string kept;
     std::FILE* stream = nullptr;  // standard output
 #ifdef _WIN32
     void* handle = nullptr;
@@ -75,5 +80,12 @@ void RemoveUnfinishedTemporaries();
 
 // Writes `text` to `path` as above. On failure, `error` holds the reason.
 bool WriteFileSafely(const std::string& path, const std::string& text, std::string& error);
+
+// Whether a write of `path` can start, found out without waiting and without
+// changing anything there: the temporary file it needs is made beside it and
+// removed again; a FIFO is only asked whether it may be written (opening it
+// would wait for a reader, or tell one the end came). False with the reason,
+// as Open would give it.
+bool CheckWritable(const std::string& path, std::string& error);
 
 #endif

@@ -13,6 +13,9 @@ void RemoveFileNow(const std::string& path);
 std::string MachineName();  // as the system gives it; empty when it does not
 // True when no process of this machine has the id (it ended, killed or not).
 bool ProcessGone(unsigned long long pid);
+// True when `path` is a FIFO; `writable` then tells whether this process may
+// write it (else `error` says why), found out without opening it.
+bool IsFifo(const std::string& path, bool& writable, std::string& error);
 // The names in `folder` (empty: the current one) that start with `prefix`.
 std::vector<std::string> NamesStartingWith(const std::string& folder, const std::string& prefix);
 

@@ -30,6 +30,14 @@ std::string MachineName() {
 
 bool ProcessGone(unsigned long long pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
+bool IsFifo(const std::string& path, bool& writable, std::string& error) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode)) return false;
+    writable = access(path.c_str(), W_OK) == 0;
+    if (!writable) error = std::strerror(errno);
+    return true;
+}
+
 std::vector<std::string> NamesStartingWith(const std::string& folder, const std::string& prefix) {
     std::vector<std::string> names;
     DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
@@ -170,6 +178,7 @@ bool SafeFile::CommitOnSystem(bool ok) {
         ok = false;
     }
     descriptor = -1;
+    complete = ok;
     if (ok && !temporary.empty()) {
         if (rename(temporary.c_str(), target.c_str()) != 0) {
             Fail(errno);

@@ -23,6 +23,9 @@ std::string MachineName() {
     return GetComputerNameA(text, &size) ? std::string(text) : std::string();
 }
 
+// Windows names no FIFO in the file system: its pipes are devices, opened in place.
+bool IsFifo(const std::string&, bool&, std::string&) { return false; }
+
 bool ProcessGone(unsigned long long pid) {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
     if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
@@ -138,6 +141,7 @@ bool SafeFile::CommitOnSystem(bool ok) {
         ok = false;
     }
     CloseHandle();
+    complete = ok;
     if (ok && !temporary.empty() &&
         !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         Fail(static_cast<int>(GetLastError()));

@@ -308,6 +308,20 @@ TEST(Interrupt, TheFirstInterruptEndsTheWaitForAnInputsFirstByte) {
     EXPECT_NE(err.find("(standard input): interrupted before its first byte"), std::string::npos) << err;
 }
 
+TEST(OutputCheck, AnOutputThatCannotBeWrittenFailsTheInputBeforeItsFirstByte) {
+    // A live stream that never ends: the missing folder is found out at once,
+    // not after the stream (never, here).
+    const std::string save = Scratch("no-such-folder") + "/x.result";
+    Child child({"analyze", "--csv", "--save", save, "-"});
+    ASSERT_TRUE(child.Started());
+    const int status = child.WaitFor(10);
+    if (status == -1) child.Interrupt(), child.Interrupt(), child.Wait();
+    EXPECT_EQ(status, 1);
+    const std::string err = child.Errors();
+    EXPECT_NE(err.find("(standard input): cannot write " + save + ": No such file or directory"), std::string::npos)
+        << err;
+}
+
 TEST(Interrupt, SecondInterruptEndsAtOnce) {
     // The result goes to a FIFO nobody reads: after the first SIGINT the run
     // reports, then waits to open it for ever; the second ends the wait.

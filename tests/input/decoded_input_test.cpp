@@ -628,18 +628,10 @@ TEST_F(DecodedInput, ABigEndianRifxWavGivesItsOwnSamples) {
 
 // An AIFF-C file of 16-bit samples stored little-endian ("sowt"), made by hand.
 Bytes SowtAifc(uint16_t channels, const Bytes& samples) {
-    const auto put16 = [](Bytes& b, uint32_t v) {
-        b.push_back(static_cast<unsigned char>(v >> 8));
-        b.push_back(static_cast<unsigned char>(v));
-    };
-    const auto put32 = [&](Bytes& b, uint32_t v) {
-        put16(b, v >> 16);
-        put16(b, v & 0xFFFF);
-    };
     Bytes comm;
-    put16(comm, channels);
-    put32(comm, static_cast<uint32_t>(samples.size() / (2u * channels)));
-    put16(comm, 16);
+    PutBe16(comm, channels);
+    PutBe32(comm, static_cast<uint32_t>(samples.size() / (2u * channels)));
+    PutBe16(comm, 16);
     const unsigned char rate48000[10] = {0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0};  // 80-bit extended
     comm.insert(comm.end(), rate48000, rate48000 + 10);
     PutId(comm, "sowt");
@@ -648,19 +640,19 @@ Bytes SowtAifc(uint16_t channels, const Bytes& samples) {
     Bytes body;
     PutId(body, "AIFC");
     PutId(body, "FVER");
-    put32(body, 4);
-    put32(body, 0xA2805140);
+    PutBe32(body, 4);
+    PutBe32(body, 0xA2805140);
     PutId(body, "COMM");
-    put32(body, static_cast<uint32_t>(comm.size()));
+    PutBe32(body, static_cast<uint32_t>(comm.size()));
     body.insert(body.end(), comm.begin(), comm.end());
     PutId(body, "SSND");
-    put32(body, static_cast<uint32_t>(samples.size() + 8));
-    put32(body, 0);
-    put32(body, 0);
+    PutBe32(body, static_cast<uint32_t>(samples.size() + 8));
+    PutBe32(body, 0);
+    PutBe32(body, 0);
     body.insert(body.end(), samples.begin(), samples.end());
     Bytes file;
     PutId(file, "FORM");
-    put32(file, static_cast<uint32_t>(body.size()));
+    PutBe32(file, static_cast<uint32_t>(body.size()));
     file.insert(file.end(), body.begin(), body.end());
     return file;
 }

@@ -88,34 +88,36 @@ inline Bytes Rf64Wav(const Bytes& fmt, const Bytes& data, uint64_t ds64DataSize)
     return file;
 }
 
+// Big-endian numbers, as RIFX and AIFF write them.
+inline void PutBe16(Bytes& b, uint32_t v) {
+    b.push_back(static_cast<unsigned char>(v >> 8));
+    b.push_back(static_cast<unsigned char>(v));
+}
+inline void PutBe32(Bytes& b, uint32_t v) {
+    PutBe16(b, v >> 16);
+    PutBe16(b, v & 0xFFFF);
+}
+
 // A big-endian RIFX file of integer PCM: every header number big-endian,
 // and `samples` (little-endian, as the engine takes them) swapped per sample.
 inline Bytes RifxWav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& samples) {
-    const auto put16 = [](Bytes& b, uint32_t v) {
-        b.push_back(static_cast<unsigned char>(v >> 8));
-        b.push_back(static_cast<unsigned char>(v));
-    };
-    const auto put32 = [&](Bytes& b, uint32_t v) {
-        put16(b, v >> 16);
-        put16(b, v & 0xFFFF);
-    };
     const uint16_t width = static_cast<uint16_t>((bits + 7) / 8);
     Bytes data = samples;
     for (size_t i = 0; i + width <= data.size(); i += width) std::reverse(data.begin() + i, data.begin() + i + width);
     Bytes b;
     PutId(b, "RIFX");
-    put32(b, static_cast<uint32_t>(4 + 8 + 16 + 8 + data.size() + data.size() % 2));
+    PutBe32(b, static_cast<uint32_t>(4 + 8 + 16 + 8 + data.size() + data.size() % 2));
     PutId(b, "WAVE");
     PutId(b, "fmt ");
-    put32(b, 16);
-    put16(b, 1);
-    put16(b, channels);
-    put32(b, rate);
-    put32(b, rate * channels * width);
-    put16(b, static_cast<uint16_t>(channels * width));
-    put16(b, bits);
+    PutBe32(b, 16);
+    PutBe16(b, 1);
+    PutBe16(b, channels);
+    PutBe32(b, rate);
+    PutBe32(b, rate * channels * width);
+    PutBe16(b, static_cast<uint16_t>(channels * width));
+    PutBe16(b, bits);
     PutId(b, "data");
-    put32(b, static_cast<uint32_t>(data.size()));
+    PutBe32(b, static_cast<uint32_t>(data.size()));
     b.insert(b.end(), data.begin(), data.end());
     if (data.size() % 2 != 0) b.push_back(0);
     return b;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -317,6 +319,51 @@ TEST(SafeFile, TheNextWriteRemovesOnlyTheTemporariesOfThisHostsEndedWriters) {
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
+}
+
+TEST(SafeFile, WritabilityIsFoundOutWithoutWaitingOrChangingAnything) {
+    Folder folder;
+    std::string error;
+    EXPECT_FALSE(CheckWritable(folder / "no-such-folder/x.txt", error));
+    EXPECT_EQ(error, std::strerror(ENOENT));
+    const std::string old = folder / "old.txt";
+    PutFile(old, "old");
+    EXPECT_TRUE(CheckWritable(old, error)) << error;
+    EXPECT_TRUE(CheckWritable(folder / "new.txt", error)) << error;
+    // A FIFO nobody reads yet: checked without blocking.
+    const std::string fifo = folder / "out.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(CheckWritable(fifo, error)) << error;
+    EXPECT_TRUE(CheckWritable("-", error));
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"old.txt", "out.fifo"}));
+    std::string back;
+    ASSERT_TRUE(ReadFile(old, back));
+    EXPECT_EQ(back, "old");
+}
+
+TEST(SafeFile, AFinalMoveThatFailsKeepsTheWholeOutputAndNamesIt) {
+    Folder folder;
+    const std::string path = folder / "out.txt";
+    SafeFile file;
+    ASSERT_TRUE(file.Open(path)) << file.Error();
+    ASSERT_TRUE(file.Write("every second of a long analysis\n"));
+    // Meanwhile a folder took the output's name: the rename cannot replace it.
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    const std::string inside = path + "/keep";
+    PutFile(inside, "x");
+    EXPECT_FALSE(file.Commit());
+    const std::string kept = file.KeptTemporary();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(file.Error().find("; the complete output is kept in " + kept), std::string::npos) << file.Error();
+    std::string back;
+    ASSERT_TRUE(ReadFile(kept, back));
+    EXPECT_EQ(back, "every second of a long analysis\n");
+    RemoveUnfinishedTemporaries();  // a later interrupt leaves it too
+    EXPECT_TRUE(ReadFile(kept, back));
+    std::remove(inside.c_str());
+    rmdir(path.c_str());
 }
 
 TEST(SafeFile, AReadOnlyFileIsRefusedWithItsReason) {

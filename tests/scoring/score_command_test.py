@@ -117,6 +117,10 @@ def main():
         (("--reference", f"{work}/both.rttm", f"{work}/a.result", sample), "none for \"harkwave-sample\""),
     ]
     write(f"{work}/c.result", result_file([1]))
+    # A pair whose input is missing fails as a missing input, and the others are still scored.
+    missing = run(harkwave, "--json", f"{work}/a.result={work}/refs/a.TextGrid", f"{work}/gone.wav={work}/refs/b.csv")
+    check(missing.returncode == 1 and "gone.wav" in missing.stderr and
+          len(json.loads(missing.stdout)["inputs"]) == 1, f"a missing input of a pair: {missing.stderr}")
     for args, message in refused:
         got = run(harkwave, *args)
         check(got.returncode == 2 and message in got.stderr and got.stdout == "",
