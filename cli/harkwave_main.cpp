@@ -46,6 +46,7 @@
 #include "cli/finished_outputs.h"
 #include "cli/list_file.h"
 #include "cli/running_inputs.h"
+#include "cli/run_folder_index.h"
 #include "host/stream_analysis.h"
 #include "outputs/input_status.h"
 #include "outputs/status_log.h"
@@ -326,6 +327,10 @@ bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPla
     return true;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // --stats: the speed, and the share of the engine in it.
 std::string SpeedLine(uint64_t bytes, const PcmFormat& format, double seconds, const StreamAnalysisOptions& options,
                       double engineSeconds) {
@@ -358,69 +363,94 @@ void TakeReport(const RunInput& run, StretchRecorder& recorder, InputOutcome& ou
     outcome.secondsReported = result.report.size();
 }
 
-// analyze or features on one input.
-void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
-                  InputOutcome& outcome) {
-    InputResult& result = outcome.result;
+// The result's names, from the input's.
+void NameResult(const RunInput& run, InputResult& result) {
     result.name = run.name;
     result.path = run.path;
     result.outputStem = run.outputStem;
-    result.fromAudio = true;
-    Messages messages(plan.live, outcome.messages);
-    PcmInput input;
-    if (!OpenAudioInput(line, run, plan, input, outcome, messages)) return;
-    const PcmFormat format = input.Format();
-    const bool features = line.command == Command::kFeatures;
+}
 
-    CAudioAnalyzer analyzer;
-    // One stretch from time 0, stored in pieces as its seconds complete.
-    StretchRecorder recorder;
-    recorder.SetSmoothing(line.smooth);
-    recorder.BeginStretch(analyzer, 0);
-    ProgressBar progress(stderr, plan.progress && !line.quiet && IsTerminal(stderr), input.ExpectedBytes(),
-                         SecondBytes(format));
+// How the stream of one input is analysed: its block size, threads and progress.
+StreamAnalysisOptions StreamOptionsFor(const CommandLine& line, const InputPlan& plan, bool keepFeatures,
+                                       ProgressBar& progress, double* engineSeconds) {
     StreamAnalysisOptions options;
     options.blockBytes = line.blockBytes;
     options.threads = plan.threads;
     options.readAhead = plan.readAhead;
-    // A page shows every second's features.
-    const bool page = WantsPage(line);
-    options.keepFeatures = features || page;
+    options.keepFeatures = keepFeatures;
     options.progress = [&progress](uint64_t done) { progress.Update(done); };
-    double engineSeconds = 0.0;
-    if (line.stats) options.engineSeconds = &engineSeconds;
-    uint64_t nextSecond = 0;
-    size_t featuresKept = 0;  // of the analyzer's feature log, copied into result.features
-    if (features) {
-        FeatureTable* live = plan.live ? &outputs.features : nullptr;
-        if (live) {
-            std::string text;
-            live->BeginInput(run.name, text);
-            std::fputs(text.c_str(), stdout);
-        }
-        options.secondsReady = [&, live](CAudioAnalyzer& a) { DrainFeatureRows(a, live, nextSecond, outcome); };
-    } else {
-        options.secondsReady = [&](CAudioAnalyzer& a) {
-            if (page) KeepNewFeatures(a, result.features, featuresKept);
-            recorder.TakeCompleted(a);
-            featuresKept = a.SecondFeatureLog().size();
-        };
+    if (engineSeconds) options.engineSeconds = engineSeconds;
+    return options;
+}
+
+// features: each second's row as it completes, printed at once after the
+// input's header, or kept for its turn.
+void SendSecondsToFeatureRows(const RunInput& run, const InputPlan& plan, RunOutputs& outputs, uint64_t& nextSecond,
+                              InputOutcome& outcome, StreamAnalysisOptions& options) {
+    FeatureTable* live = plan.live ? &outputs.features : nullptr;
+    if (live) {
+        std::string text;
+        live->BeginInput(run.name, text);
+        std::fputs(text.c_str(), stdout);
     }
-    // The page's copy of the audio is made from the PCM as it is read.
+    options.secondsReady = [&nextSecond, &outcome, live](CAudioAnalyzer& a) {
+        DrainFeatureRows(a, live, nextSecond, outcome);
+    };
+}
+
+// analyze: the completed seconds into the recorder's store, and their
+// features to the page (`featuresKept` of the analyzer's log are copied).
+void SendSecondsToRecorder(bool page, StretchRecorder& recorder, size_t& featuresKept, InputResult& result,
+                           StreamAnalysisOptions& options) {
+    options.secondsReady = [page, &recorder, &featuresKept, &result](CAudioAnalyzer& a) {
+        if (page) KeepNewFeatures(a, result.features, featuresKept);
+        recorder.TakeCompleted(a);
+        featuresKept = a.SecondFeatureLog().size();
+    };
+}
+
+// The page's copies of the audio, made from the PCM as it is read: the
+// compressed audio it may carry, and its waveform.
+struct PageCopies {
     std::unique_ptr<AudioEmbedder> embedder;
+    std::unique_ptr<LevelEnvelope> levels;
+
+    bool Any() const { return embedder || levels; }
+    void Add(const void* buffer, size_t n) {
+        if (embedder) embedder->Add(buffer, n);
+        if (levels) levels->Add(buffer, n);
+    }
+};
+
+PageCopies StartPageCopies(const CommandLine& line, bool page, const PcmInput& input, const PcmFormat& format,
+                           InputResult& result) {
+    PageCopies copies;
+    if (!page) return copies;
     // A file too long to carry is known before anything is encoded.
-    if (page && line.htmlEmbedAudio) {
+    if (line.htmlEmbedAudio) {
         result.embedNote = EmbeddingRefusal(static_cast<double>(input.ExpectedBytes()) /
                                             static_cast<double>(SecondBytes(format)));
-        if (result.embedNote.empty()) embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
+        if (result.embedNote.empty())
+            copies.embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
     }
-    // And its waveform.
-    std::unique_ptr<LevelEnvelope> levels;
-    if (page) levels = std::make_unique<LevelEnvelope>(format.sampleRate, format.channels);
-    // Ctrl-C ends the input here: what was read is analysed, the rest is not read.
-    // An input read to its end before Ctrl-C came is whole, not interrupted.
-    std::atomic<bool> cut{false};
-    const PcmRead read = [&input, &cut, &embedder, &levels](void* buffer, size_t n) -> size_t {
+    copies.levels = std::make_unique<LevelEnvelope>(format.sampleRate, format.channels);
+    return copies;
+}
+
+// The page's copies, finished with the stream.
+void FinishPageCopies(PageCopies& copies, InputResult& result) {
+    if (copies.levels) result.levels = copies.levels->Levels();
+    if (copies.embedder) {
+        result.embeddedAudio = copies.embedder->Finish();
+        if (result.embeddedAudio.empty()) result.embedNote = copies.embedder->Error();
+    }
+}
+
+// The input's PCM in order, given to the page's copies too. Ctrl-C ends the
+// input here (`cut`): what was read is analysed, the rest is not read. An
+// input read to its end before Ctrl-C came is whole, not interrupted.
+PcmRead InterruptibleRead(PcmInput& input, std::atomic<bool>& cut, PageCopies& copies) {
+    return [&input, &cut, &copies](void* buffer, size_t n) -> size_t {
         if (Interrupted()) {
             cut = true;
             return 0;
@@ -431,33 +461,36 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
             got = input.Read(buffer, n);
         }
         if (got < n && Interrupted()) cut = true;  // the read that Ctrl-C ended
-        if (embedder) embedder->Add(buffer, got);
-        if (levels) levels->Add(buffer, got);
+        copies.Add(buffer, got);
         return got;
     };
-    // Several workers on a file whose PCM lies as stored: each reads its own
-    // ranges. The page's audio and waveform need the PCM in order.
+}
+
+// Several workers on a file whose PCM lies as stored: each reads its own
+// ranges. The page's audio and waveform need the PCM in order.
+void ReadRangesWhereStored(PcmInput& input, std::atomic<bool>& cut, const PageCopies& copies,
+                           StreamAnalysisOptions& options) {
     uint64_t rangeBytes = 0;
-    if (options.threads > 1 && !embedder && !levels && input.ReadsAtAnyOffset(rangeBytes)) {
-        options.rangeBytes = rangeBytes;
-        options.readAt = [&input, &cut](uint64_t offset, void* buffer, size_t n) -> size_t {
-            if (Interrupted()) {
-                cut = true;
-                return 0;
-            }
-            return input.ReadAt(offset, buffer, n);  // a file's read does not stall
-        };
-    }
-    const auto start = std::chrono::steady_clock::now();
-    uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    progress.Finish();
-    result.interrupted = cut;
-    if (line.stats) messages.Say(run.name, SpeedLine(bytes, format, seconds, options, engineSeconds));
+    if (options.threads <= 1 || copies.Any() || !input.ReadsAtAnyOffset(rangeBytes)) return;
+    options.rangeBytes = rangeBytes;
+    options.readAt = [&input, &cut](uint64_t offset, void* buffer, size_t n) -> size_t {
+        if (Interrupted()) {
+            cut = true;
+            return 0;
+        }
+        return input.ReadAt(offset, buffer, n);  // a file's read does not stall
+    };
+}
+
+// What the end of the stream says of the input: a read error fails it
+// (false), a warning at its end is kept, Ctrl-C's cut is said.
+bool CheckStreamEnd(const RunInput& run, const PcmInput& input, const PcmFormat& format, uint64_t bytes,
+                    InputOutcome& outcome, Messages& messages) {
+    InputResult& result = outcome.result;
     // A read that Ctrl-C cut short is the end of the input, not an error.
     if (input.ReadFailed() && !result.interrupted) {
         Fail(outcome, messages, run.name, "read error after " + std::to_string(bytes) + " bytes");
-        return;
+        return false;
     }
     if (!input.EndWarning().empty() && !result.interrupted) {
         messages.Say(run.name, "warning: " + input.EndWarning());
@@ -472,28 +505,72 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
         messages.Say(run.name, text);
         outcome.problem = text;
     }
+    return true;
+}
+
+// features: the input's table ended, and its rows counted.
+void EndFeatureInput(const InputPlan& plan, RunOutputs& outputs, uint64_t nextSecond, InputOutcome& outcome) {
+    if (plan.live) WriteFeatureText(outputs.features, &FeatureTable::EndInput);
+    outcome.secondsReported = plan.live ? nextSecond : outcome.featureSeconds.size();
+}
+
+// analyze or features on one input: open it, stream it through the engine,
+// and take the report (or the feature rows) with what the page needs.
+void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
+                  InputOutcome& outcome) {
+    InputResult& result = outcome.result;
+    NameResult(run, result);
+    result.fromAudio = true;
+    Messages messages(plan.live, outcome.messages);
+    PcmInput input;
+    if (!OpenAudioInput(line, run, plan, input, outcome, messages)) return;
+    const PcmFormat format = input.Format();
+    const bool features = line.command == Command::kFeatures;
+    const bool page = WantsPage(line);  // a page shows every second's features
+
+    CAudioAnalyzer analyzer;
+    // One stretch from time 0, stored in pieces as its seconds complete.
+    StretchRecorder recorder;
+    recorder.SetSmoothing(line.smooth);
+    recorder.BeginStretch(analyzer, 0);
+    ProgressBar progress(stderr, plan.progress && !line.quiet && IsTerminal(stderr), input.ExpectedBytes(),
+                         SecondBytes(format));
+    double engineSeconds = 0.0;
+    StreamAnalysisOptions options =
+        StreamOptionsFor(line, plan, features || page, progress, line.stats ? &engineSeconds : nullptr);
+    uint64_t nextSecond = 0;
+    size_t featuresKept = 0;  // of the analyzer's feature log, copied into result.features
     if (features) {
-        if (plan.live) WriteFeatureText(outputs.features, &FeatureTable::EndInput);
-        outcome.secondsReported = plan.live ? nextSecond : outcome.featureSeconds.size();
+        SendSecondsToFeatureRows(run, plan, outputs, nextSecond, outcome, options);
+    } else {
+        SendSecondsToRecorder(page, recorder, featuresKept, result, options);
+    }
+    PageCopies copies = StartPageCopies(line, page, input, format, result);
+    std::atomic<bool> cut{false};
+    const PcmRead read = InterruptibleRead(input, cut, copies);
+    ReadRangesWhereStored(input, cut, copies, options);
+
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
+    const double seconds = SecondsSince(start);
+    progress.Finish();
+    result.interrupted = cut;
+    if (line.stats) messages.Say(run.name, SpeedLine(bytes, format, seconds, options, engineSeconds));
+    if (!CheckStreamEnd(run, input, format, bytes, outcome, messages)) return;
+    if (features) {
+        EndFeatureInput(plan, outputs, nextSecond, outcome);
         return;
     }
-
     if (page) KeepNewFeatures(analyzer, result.features, featuresKept);
     recorder.EndStretch(analyzer);
-    if (levels) result.levels = levels->Levels();
-    if (embedder) {
-        result.embeddedAudio = embedder->Finish();
-        if (result.embeddedAudio.empty()) result.embedNote = embedder->Error();
-    }
+    FinishPageCopies(copies, result);
     TakeReport(run, recorder, outcome, messages);
 }
 
 // The report of a result file's store, read with its warnings.
 void ReportStore(const RunInput& run, std::vector<Segment> store, InputOutcome& outcome) {
     InputResult& result = outcome.result;
-    result.name = run.name;
-    result.path = run.path;
-    result.outputStem = run.outputStem;
+    NameResult(run, result);
     Messages messages(false, outcome.messages);
     for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
     result.report = CollectReport(store);
@@ -525,10 +602,6 @@ void ScoreFile(const CommandLine& line, const RunInput& run, const InputPlan& pl
     }
     outcome.result.warnings.clear();
     AnalyzeInput(line, run, plan, outputs, outcome);
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Whether standard output gets the report's forms (features and score print
@@ -605,13 +678,21 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
     }
     InputResult& result = outcome.result;
     std::string problem;
-    bool ok = line.outputDir.empty() || WriteOutputFiles(line, outputs, result, problem);
+    bool ok = false;
+    {
+        // Ctrl-C while a FIFO output waits for its reader ends the wait.
+        ReadingScope opening;
+        ok = line.outputDir.empty() || WriteOutputFiles(line, outputs, result, problem);
+    }
     Account(outputs.report.TakeWritten(), problem, record);
     record.wallSeconds = SecondsSince(outcome.started);
     result.status = record;
     result.statusKnown = true;
     outputs.report.Report(result);
-    if (!outputs.report.WriteFiles(result)) ok = false;
+    {
+        ReadingScope opening;  // as above
+        if (!outputs.report.WriteFiles(result)) ok = false;
+    }
     Account(outputs.report.TakeWritten(), std::string(), record);
     record.wallSeconds = SecondsSince(outcome.started);
     return ok;
@@ -667,31 +748,6 @@ bool OutputNamesApart(const CommandLine& line, const std::vector<RunInput>& inpu
     return clashes.empty();
 }
 
-// Whether the run writes pages into --output-dir, and so their index.
-bool WritesFolderIndex(const CommandLine& line) {
-    return !line.outputDir.empty() && line.command != Command::kFeatures &&
-           std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
-}
-
-// index.html; a shard's task writes its own, index.shard-K-of-N.html, beside
-// the others' (whose names the run's output check keeps apart from pages).
-std::string FolderIndexName(const Shard& shard) {
-    if (shard.count == 1) return kFolderIndexName;
-    return "index.shard-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count) + ".html";
-}
-
-std::string FolderIndexPath(const CommandLine& line) { return line.outputDir + "/" + FolderIndexName(line.shard); }
-
-// The names of every part's index, for each to link the others (up to a
-// thousand parts; past that a page of links would outweigh the index).
-IndexParts FolderIndexParts(const Shard& shard) {
-    IndexParts parts;
-    if (shard.count == 1 || shard.count > 1000) return parts;
-    for (uint64_t k = 0; k < shard.count; ++k) parts.names.push_back(FolderIndexName(Shard{k, shard.count}));
-    parts.self = static_cast<size_t>(shard.index);
-    return parts;
-}
-
 // The outputs of the run, checked before anything is read: none may replace
 // an input, an existing audio file or another output.
 bool CheckOutputs(const CommandLine& line, const std::vector<RunInput>& inputs, bool reportOnStandardOutput,
@@ -745,24 +801,6 @@ void LogInterrupted(StatusLog& log, RunningInputs& running, const char* why) {
         record.wallSeconds = SecondsSince(entry.started);
         log.Write(record);
     });
-}
-
-// The folder index's entry of one input, as its turn comes: its status
-// record's word and reason, with its warnings.
-IndexEntry FolderIndexEntry(const CommandLine& line, const RunInput& run, const InputOutcome& outcome,
-                            const InputStatusRecord& record) {
-    const InputResult& result = outcome.result;
-    std::string reason = record.reason;
-    for (const std::string& warning : result.warnings) reason += (reason.empty() ? "" : "; ") + ("warning: " + warning);
-    // Its page is there when it was written now or before.
-    const bool hasPage = record.status == InputStatus::kOk || record.status == InputStatus::kInterrupted ||
-                         record.status == InputStatus::kDoneBefore;
-    IndexEntry entry = IndexEntryOf(result, StatusWord(record.status), reason,
-                                    hasPage ? RelativeFileUrl(FolderIndexPath(line),
-                                                              OutputPath(line.outputDir, run.outputStem, OutputKind::kHtml))
-                                            : std::string());
-    entry.name = run.name;
-    return entry;
 }
 
 // The run's files: score's inputs split from their references, those listed
@@ -868,87 +906,166 @@ bool FinishOutputs(const CommandLine& line, RunOutputs& outputs, ScoreCommand& s
     return ok;
 }
 
-int Run(int argc, char** argv) {
-    SetBinaryMode(stdout);
-    CommandLine line;
+// Parses the command line and answers --help and --version. False, with the
+// exit status, when the run ends there.
+bool ParseOrAnswer(int argc, char** argv, CommandLine& line, int& exitStatus) {
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) {
         std::fprintf(stderr, "harkwave: %s\nRun 'harkwave --help' for usage.\n", TerminalSafe(error).c_str());
-        return kExitUsage;
+        exitStatus = kExitUsage;
+        return false;
     }
     if (line.help) {
         std::fputs(HelpText(line.command).c_str(), stdout);
-        return kExitOk;
+        exitStatus = kExitOk;
+        return false;
     }
     if (line.version) {
         std::fputs("harkwave " HARKWAVE_VERSION "\n", stdout);
-        return kExitOk;
+        exitStatus = kExitOk;
+        return false;
     }
-    const bool score = line.command == Command::kScore;
-    std::vector<InputArgument> pairs;
-    int exitStatus = kExitOk;
-    if (!GatherInputFiles(line, pairs, exitStatus)) return exitStatus;
-    RunningInputs& running = TheRunningInputs();
+    return true;
+}
+
+// Ctrl-C and SIGTERM from here on: the watcher logs the inputs in work
+// when the run is ended at once.
+void WatchInterrupts() {
+    TheRunningInputs();  // made before the watcher may reach it
     SetLastWords([](const char* why) { LogInterrupted(TheRunLog(), TheRunningInputs(), why); });
     InstallInterruptHandler();
     KeepLibraryMessages();
-    const bool report = line.command == Command::kReport;
+}
+
+// The run's inputs: report's result files as given, else the files with
+// the folders' audio in place of the folders.
+InputList ListInputs(const CommandLine& line) {
     InputList list;
-    if (report) {
+    if (line.command == Command::kReport) {
         for (const std::string& file : line.files) list.inputs.push_back(FileInput(file, line.stdinName));
     } else {
         list = ExpandInputs(line.files, line.recursive, line.stdinName, line.outputDir);
     }
+    return list;
+}
+
+// The file column comes with several arguments or a folder: whether a
+// folder holds one audio file or more does not change the table's form.
+bool HasSeveralInputs(const CommandLine& line, const InputList& list) {
+    bool severalInputs = line.files.size() > 1;
+    for (const RunInput& input : list.inputs) severalInputs = severalInputs || input.inFolder;
+    return severalInputs;
+}
+
+// score: the references read and matched to the inputs, and the table's form.
+bool PrepareScoring(const CommandLine& line, const InputList& list, const std::vector<InputArgument>& pairs,
+                    ScoreCommand& scoring) {
+    std::string error;
+    if (!scoring.Prepare(line.score, list.inputs, pairs, error)) {
+        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+        return false;
+    }
+    scoring.SetForm(line.output == OutputForm::kJson  ? ScoreForm::kJson
+                    : line.output == OutputForm::kCsv ? ScoreForm::kCsv
+                                                      : ScoreForm::kTable);
+    return true;
+}
+
+// The checks of the whole run, said on standard error; false refuses it
+// (exit status 2) before anything is analysed. They come before the shard is
+// cut from it, so that every shard refuses or accepts alike.
+bool CheckRun(const CommandLine& line, const InputList& list, const std::vector<InputArgument>& pairs,
+              const RunOutputOptions& outputOptions, ScoreCommand& scoring) {
     if ((!line.savePath.empty() || !line.labelsPath.empty() || !line.plotPath.empty() || !line.htmlPath.empty()) &&
         list.inputs.size() > 1) {
         std::fputs("harkwave: --save, --labels, --plot and --html take the results of one input; this run has " , stderr);
         std::fprintf(stderr, "%zu (use --output-dir OUT --outputs KIND,...)\n", list.inputs.size());
-        return kExitUsage;
+        return false;
     }
-    // The checks of the whole run come before the shard is cut from it, so
-    // that every shard refuses or accepts alike.
-    if (!OutputNamesApart(line, list.inputs)) return kExitUsage;
-    ScoreCommand scoring;
-    if (score) {
-        if (!scoring.Prepare(line.score, list.inputs, pairs, error)) {
-            std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-            return kExitUsage;
-        }
-        scoring.SetForm(line.output == OutputForm::kJson  ? ScoreForm::kJson
-                        : line.output == OutputForm::kCsv ? ScoreForm::kCsv
-                                                          : ScoreForm::kTable);
-    }
-
-    // The file column comes with several arguments or a folder: whether a
-    // folder holds one audio file or more does not change the table's form.
-    bool severalInputs = line.files.size() > 1;
-    for (const RunInput& input : list.inputs) severalInputs = severalInputs || input.inFolder;
-    const RunOutputOptions outputOptions = OutputOptionsOf(line, severalInputs);
+    if (!OutputNamesApart(line, list.inputs)) return false;
+    if (line.command == Command::kScore && !PrepareScoring(line, list, pairs, scoring)) return false;
+    std::string error;
     if (!CheckOutputs(line, list.inputs, outputOptions.formOnStandardOutput, error)) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-        return kExitUsage;
+        return false;
     }
     // The output folder, made before anything is analysed, so that one that
     // cannot be made stops the run at once (never for a run refused).
     if (!line.outputDir.empty() && !MakeOutputFolders(line.outputDir, std::string(), error)) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-        return kExitUsage;
+        return false;
     }
-    const size_t wholeCount = list.inputs.size();
-    if (line.shard.count > 1) list.inputs = TakeShard(list.inputs, line.shard);
-    RunOutputs outputs{RunWriter(outputOptions), FeatureTable(line.output == OutputForm::kJson, severalInputs),
-                       TheRunLog()};
-    if (!line.logPath.empty() && !outputs.log.Open(line.logPath, error)) {
-        std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
-        return kExitUsage;
-    }
+    return true;
+}
 
+// --log: opened before the first input. False (said) when it cannot be.
+bool OpenRunLog(const CommandLine& line, RunOutputs& outputs) {
+    std::string error;
+    if (line.logPath.empty() || outputs.log.Open(line.logPath, error)) return true;
+    std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(error).c_str());
+    return false;
+}
+
+// What the run found of its inputs as their turns came.
+struct RunTally {
     int status = kExitOk;
+    size_t delivered = 0;  // inputs whose turn came; an interrupt left out the rest
+    size_t skipped = 0;
+    size_t analysed = 0;
+    size_t doneBefore = 0;
+    std::vector<IndexEntry> indexEntries;  // when the run writes the folder's index
+};
+
+// The arguments that could not be listed (a missing file, an unreadable folder).
+void SayListProblems(const InputList& list, RunTally& tally) {
     for (const std::string& problem : list.problems) {
         std::fprintf(stderr, "harkwave: %s\n", TerminalSafe(problem).c_str());
-        status = kExitFileFailed;
+        tally.status = kExitFileFailed;
     }
-    const size_t count = list.inputs.size();
+}
+
+// One input's work, on whichever thread takes it: a result file read, a
+// score input, one passed over as done, or one analysed. An exception fails
+// the input, never the run.
+void WorkOnInput(const CommandLine& line, const RunInput& input, const InputPlan& plan, RunOutputs& outputs,
+                 InputOutcome& outcome) {
+    try {
+        if (line.command == Command::kReport) {
+            ReportFile(input, outcome);
+        } else if (line.command == Command::kScore) {
+            ScoreFile(line, input, plan, outputs, outcome);
+        } else if (!PassOverFinished(line, input, outcome)) {
+            AnalyzeInput(line, input, plan, outputs, outcome);
+        }
+    } catch (...) {
+        const std::string what = ExceptionText(std::current_exception());
+        outcome.messages.push_back("harkwave: " + TerminalSafe(input.name) + ": failed: " + TerminalSafe(what) +
+                                   "\n");
+        outcome.failed = true;
+        outcome.problem = "failed: " + what;
+    }
+}
+
+// One input's turn, on the main thread in argument order: its outputs, its
+// log line and index entry, and what it adds to the tally.
+void TakeTurn(const CommandLine& line, bool live, const RunInput& input, size_t index, RunOutputs& outputs,
+              ScoreCommand& scoring, InputOutcome& outcome, RunTally& tally) {
+    InputStatusRecord record;
+    if (!WriteOutcome(line, live, outputs, outcome, record)) tally.status = kExitFileFailed;
+    TheRunningInputs().Finish(index, [&] { LogStatus(outputs, record); });
+    if (WritesFolderIndex(line)) tally.indexEntries.push_back(FolderIndexEntry(line, input, outcome.result, record));
+    if (outcome.failed || outcome.lostSeconds) tally.status = kExitFileFailed;
+    if (outcome.skipped) ++tally.skipped;
+    if (outcome.doneBefore) ++tally.doneBefore;
+    if (!outcome.failed && !outcome.skipped && !outcome.doneBefore) ++tally.analysed;
+    if (line.command == Command::kScore && !outcome.failed && !outcome.skipped) scoring.Add(index, outcome.result);
+}
+
+// Works on the inputs with as many workers as the run takes, a window of
+// them in work at a time, each delivered in its turn.
+void WorkOnInputs(const CommandLine& line, const std::vector<RunInput>& inputs, RunOutputs& outputs,
+                  ScoreCommand& scoring, RunTally& tally) {
+    const size_t count = inputs.size();
     const unsigned workers = FileWorkerCount(count, ThreadBudget{UsableCpuCount(), line.threads});
     FileWorkOptions work;
     work.count = count;
@@ -957,84 +1074,85 @@ int Run(int argc, char** argv) {
     work.stop = [] { return Interrupted(); };
     const bool live = WorkRunsOnCallingThread(work);
     std::vector<InputOutcome> slots(std::max<size_t>(work.window, 1));
-    size_t skipped = 0;
-    size_t analysed = 0;
-    size_t doneBefore = 0;
-    const bool indexing = WritesFolderIndex(line);
-    std::vector<IndexEntry> indexEntries;
-    const size_t delivered = RunFileWork(
+    tally.delivered = RunFileWork(
         work,
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
             outcome = InputOutcome();
-            const RunInput& input = list.inputs[index];
             outcome.started = std::chrono::steady_clock::now();
-            running.Start(index, input.name, outcome.started);
-            try {
-                if (report) {
-                    ReportFile(input, outcome);
-                } else if (score) {
-                    ScoreFile(line, input, PlanFor(line, count, workers, index, live), outputs, outcome);
-                } else if (!PassOverFinished(line, input, outcome)) {
-                    AnalyzeInput(line, input, PlanFor(line, count, workers, index, live), outputs, outcome);
-                }
-            } catch (...) {
-                const std::string what = ExceptionText(std::current_exception());
-                outcome.messages.push_back("harkwave: " + TerminalSafe(input.name) + ": failed: " +
-                                           TerminalSafe(what) + "\n");
-                outcome.failed = true;
-                outcome.problem = "failed: " + what;
-            }
+            TheRunningInputs().Start(index, inputs[index].name, outcome.started);
+            WorkOnInput(line, inputs[index], PlanFor(line, count, workers, index, live), outputs, outcome);
         },
         [&](size_t index) {
             InputOutcome& outcome = slots[index % slots.size()];
-            InputStatusRecord record;
-            if (!WriteOutcome(line, live, outputs, outcome, record)) status = kExitFileFailed;
-            running.Finish(index, [&] { LogStatus(outputs, record); });
-            if (indexing) indexEntries.push_back(FolderIndexEntry(line, list.inputs[index], outcome, record));
-            if (outcome.failed || outcome.lostSeconds) status = kExitFileFailed;
-            if (outcome.skipped) ++skipped;
-            if (outcome.doneBefore) ++doneBefore;
-            if (!outcome.failed && !outcome.skipped && !outcome.doneBefore) ++analysed;
-            if (score && !outcome.failed && !outcome.skipped) scoring.Add(index, outcome.result);
+            TakeTurn(line, live, inputs[index], index, outputs, scoring, outcome, tally);
             outcome = InputOutcome();  // frees the slot's memory
         });
+}
 
-    // The report's forms list every input: those an interrupt left out too.
-    if (UsesReportForms(line)) {
-        for (size_t index = delivered; index < count; ++index) {
-            InputStatusRecord record;
-            record.path = list.inputs[index].name;
-            record.status = InputStatus::kInterrupted;
-            record.reason = "not analysed: the run was interrupted before its turn";
-            outputs.report.ReportUnreported(record);
-        }
+// The report's forms list every input: those an interrupt left out too.
+void ReportLeftOut(const CommandLine& line, const std::vector<RunInput>& inputs, size_t delivered,
+                   RunOutputs& outputs) {
+    if (!UsesReportForms(line)) return;
+    for (size_t index = delivered; index < inputs.size(); ++index) {
+        InputStatusRecord record;
+        record.path = inputs[index].name;
+        record.status = InputStatus::kInterrupted;
+        record.reason = "not analysed: the run was interrupted before its turn";
+        outputs.report.ReportUnreported(record);
     }
-    if (indexing) {
-        std::string indexError;
-        if (!WriteFileSafely(FolderIndexPath(line), FormatFolderIndex(indexEntries, line.classNames, HARKWAVE_VERSION,
-                                                               FolderIndexParts(line.shard)),
-                             indexError)) {
-            std::fprintf(stderr, "harkwave: cannot write %s: %s\n", TerminalSafe(FolderIndexPath(line)).c_str(),
-                         TerminalSafe(indexError).c_str());
-            status = kExitFileFailed;
-        }
-    }
-    SayWhatWasPassedOver(list, skipped, doneBefore);
+}
+
+// The end of the run once the inputs' turns are over: the inputs left out,
+// the folder's index, what was passed over, the outputs ended. The exit status.
+int FinishRun(const CommandLine& line, const InputList& list, size_t wholeCount, RunOutputs& outputs,
+              ScoreCommand& scoring, RunTally& tally) {
+    const size_t count = list.inputs.size();
+    ReportLeftOut(line, list.inputs, tally.delivered, outputs);
+    if (WritesFolderIndex(line) && !WriteFolderIndex(line, tally.indexEntries, HARKWAVE_VERSION)) tally.status = kExitFileFailed;
+    SayWhatWasPassedOver(list, tally.skipped, tally.doneBefore);
     // Folders that gave nothing to analyse (empty, or no audio in them). A
     // shard of a run that has inputs may well get none of them.
-    if (analysed == 0 && skipped == count && (line.shard.count == 1 || wholeCount == 0) && !Interrupted()) {
+    if (tally.analysed == 0 && tally.skipped == count && (line.shard.count == 1 || wholeCount == 0) &&
+        !Interrupted()) {
         std::fputs("harkwave: no audio file found\n", stderr);
-        status = kExitFileFailed;
+        tally.status = kExitFileFailed;
     }
-    if (!FinishOutputs(line, outputs, scoring)) status = kExitFileFailed;
+    if (!FinishOutputs(line, outputs, scoring)) tally.status = kExitFileFailed;
     if (Interrupted()) {
-        if (delivered < count)
-            std::fprintf(stderr, "harkwave: interrupted; %zu input%s not analysed\n", count - delivered,
-                         count - delivered == 1 ? "" : "s");
+        if (tally.delivered < count)
+            std::fprintf(stderr, "harkwave: interrupted; %zu input%s not analysed\n", count - tally.delivered,
+                         count - tally.delivered == 1 ? "" : "s");
         return kExitInterrupted;
     }
-    return status;
+    return tally.status;
+}
+
+// The run: its inputs gathered and checked as a whole, then worked on, each
+// written in its turn, and the outputs finished.
+int Run(int argc, char** argv) {
+    SetBinaryMode(stdout);
+    CommandLine line;
+    int exitStatus = kExitOk;
+    if (!ParseOrAnswer(argc, argv, line, exitStatus)) return exitStatus;
+    std::vector<InputArgument> pairs;
+    if (!GatherInputFiles(line, pairs, exitStatus)) return exitStatus;
+    WatchInterrupts();
+    InputList list = ListInputs(line);
+    const RunOutputOptions outputOptions = OutputOptionsOf(line, HasSeveralInputs(line, list));
+    ScoreCommand scoring;
+    if (!CheckRun(line, list, pairs, outputOptions, scoring)) return kExitUsage;
+
+    const size_t wholeCount = list.inputs.size();
+    if (line.shard.count > 1) list.inputs = TakeShard(list.inputs, line.shard);
+    RunOutputs outputs{RunWriter(outputOptions),
+                       FeatureTable(line.output == OutputForm::kJson, outputOptions.formOptions.severalInputs),
+                       TheRunLog()};
+    if (!OpenRunLog(line, outputs)) return kExitUsage;
+    RunTally tally;
+    SayListProblems(list, tally);
+    WorkOnInputs(line, list.inputs, outputs, scoring, tally);
+    return FinishRun(line, list, wholeCount, outputs, scoring, tally);
 }
 
 }  // namespace

@@ -124,6 +124,12 @@ public:
 
     void Interrupt() { kill(pid_, SIGINT); }
 
+    // The end of standard input.
+    void CloseInput() {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
+    }
+
     // Reads standard output until `bytes` came, or to its end when 0.
     std::string ReadOutput(size_t bytes = 0) {
         char buffer[4096];
@@ -322,9 +328,31 @@ TEST(OutputCheck, AnOutputThatCannotBeWrittenFailsTheInputBeforeItsFirstByte) {
         << err;
 }
 
+TEST(Interrupt, TheFirstInterruptEndsTheWaitForAFifoOutputsReader) {
+    // The whole input is read; then the result waits for a reader of the
+    // FIFO that never comes, until the first Ctrl-C.
+    const std::string fifo = Scratch("unread-output.fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<unsigned char> pcm = SyntheticPcm(kRate, kChannels, 2.0, 13);
+    const std::string expected = ReportOf(pcm, pcm.size());
+    Child child({"analyze", "--csv", "--raw", "--rate", "44100", "--channels", "2", "--labels", fifo, "-"});
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.Write(pcm, pcm.size()));
+    child.CloseInput();
+    EXPECT_EQ(child.ReadOutput(expected.size()), expected);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    child.Interrupt();
+    const int status = child.WaitFor(10);
+    if (status == -1) child.Interrupt(), child.Wait();
+    EXPECT_EQ(status, 130);
+    std::remove(fifo.c_str());
+}
+
 TEST(Interrupt, SecondInterruptEndsAtOnce) {
     // The result goes to a FIFO nobody reads: after the first SIGINT the run
-    // reports, then waits to open it for ever; the second ends the wait.
+    // reports, then would wait to open it (the first SIGINT ends that wait
+    // too, see above); a second SIGINT on top still ends with 130.
     const std::string fifo = Scratch("never-read.fifo");
     std::remove(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
