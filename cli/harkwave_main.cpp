@@ -2,44 +2,26 @@
 // the way a host drives the filter: configure from the format, feed the data
 // in blocks, set the time range, commit, reset, smooth, report.
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cinttypes>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "analysis/audio_analyzer.h"
 #include "cli/command_line.h"
 #include "cli/exception_text.h"
 #include "cli/help_text.h"
-#include "outputs/embedded_audio.h"
-#include "outputs/folder_index.h"
-#include "outputs/html_report.h"
-#include "outputs/level_envelope.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
-#include "outputs/output_file.h"
-#include "outputs/output_guard.h"
-#include "outputs/report_rows.h"
-#include "outputs/result_file_input.h"
 #include "outputs/run_writer.h"
 #include "input/audio_decoder.h"
-#include "input/pcm_input.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
-#include "platform/safe_file.h"
-#include "cli/progress_bar.h"
-#include "host/stretch_recorder.h"
 #include "cli/file_workers.h"
 #include "cli/input_list.h"
-#include "cli/output_naming.h"
 #include "cli/score_command.h"
 #include "outputs/terminal_text.h"
 #include "cli/thread_plan.h"
@@ -51,7 +33,6 @@
 #include "cli/input_work.h"
 #include "cli/run_checks.h"
 #include "cli/run_folder_index.h"
-#include "host/stream_analysis.h"
 #include "outputs/input_status.h"
 #include "outputs/status_log.h"
 
