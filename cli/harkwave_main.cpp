@@ -2,53 +2,37 @@
 // the way a host drives the filter: configure from the format, feed the data
 // in blocks, set the time range, commit, reset, smooth, report.
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cinttypes>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "analysis/audio_analyzer.h"
 #include "cli/command_line.h"
 #include "cli/exception_text.h"
 #include "cli/help_text.h"
-#include "outputs/embedded_audio.h"
-#include "outputs/folder_index.h"
-#include "outputs/html_report.h"
-#include "outputs/level_envelope.h"
 #include "outputs/input_result.h"
 #include "outputs/feature_table.h"
-#include "outputs/output_file.h"
-#include "outputs/output_guard.h"
-#include "outputs/report_rows.h"
-#include "outputs/result_file_input.h"
 #include "outputs/run_writer.h"
 #include "input/audio_decoder.h"
-#include "input/pcm_input.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
-#include "platform/safe_file.h"
-#include "cli/progress_bar.h"
-#include "host/stretch_recorder.h"
 #include "cli/file_workers.h"
 #include "cli/input_list.h"
-#include "cli/output_naming.h"
 #include "cli/score_command.h"
 #include "outputs/terminal_text.h"
 #include "cli/thread_plan.h"
 #include "cli/finished_outputs.h"
 #include "cli/list_file.h"
 #include "cli/running_inputs.h"
+#include "cli/feature_rows.h"
+#include "cli/input_files.h"
+#include "cli/input_work.h"
 #include "cli/run_checks.h"
 #include "cli/run_folder_index.h"
-#include "host/stream_analysis.h"
 #include "outputs/input_status.h"
 #include "outputs/status_log.h"
 
@@ -60,10 +44,6 @@ constexpr int kExitUsage = 2;
 
 
 const char kSampleFileName[] = "harkwave-sample.wav";
-
-void Complain(const std::string& subject, const std::string& text) {
-    std::fprintf(stderr, "harkwave: %s: %s\n", TerminalSafe(subject).c_str(), TerminalSafe(text).c_str());
-}
 
 bool Readable(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -88,68 +68,6 @@ std::string BundledSample() {
     return std::string();
 }
 
-// What the run knows of one input once its work is done: what every output
-// needs (the InputResult) and how the input fared. Filled on a worker thread,
-// written on the main thread in argument order.
-struct InputOutcome {
-    InputResult result;
-    bool failed = false;   // could not be analysed: exit status 1
-    bool skipped = false;  // found in a folder, holds no audio
-    bool doneBefore = false;  // --skip-existing: its outputs are there and complete
-    bool lostSeconds = false;  // reported, but with seconds missing: exit status 1
-    std::string problem;       // why it failed or was passed over, as said on standard error
-    bool opened = false;       // its format is known
-    uint64_t secondsReported = 0;
-    std::chrono::steady_clock::time_point started;
-    std::vector<std::string> messages;  // standard error lines, when not printed at once
-    // features: the rows not printed at once
-    std::vector<SecondResult> featureSeconds;
-};
-
-// Where an input's standard error lines go: at once when the input is the
-// only one in work, else kept for its turn so that lines stay in order.
-class Messages {
-public:
-    Messages(bool live, std::vector<std::string>& kept) : live_(live), kept_(kept) {}
-    void Say(const std::string& subject, const std::string& text) {
-        // The text may quote the name too (a conversion command).
-        const std::string line = "harkwave: " + TerminalSafe(subject) + ": " + TerminalSafe(text) + "\n";
-        if (live_) {
-            std::fputs(line.c_str(), stderr);
-        } else {
-            kept_.push_back(line);
-        }
-    }
-
-    // A line of its own, already safe for the terminal.
-    void Line(const std::string& text) {
-        if (live_) {
-            std::fprintf(stderr, "%s\n", text.c_str());
-        } else {
-            kept_.push_back(text + "\n");
-        }
-    }
-
-private:
-    bool live_;
-    std::vector<std::string>& kept_;
-};
-
-// An input that could not be analysed: the message, and the outcome that keeps it.
-void Fail(InputOutcome& outcome, Messages& messages, const std::string& name, const std::string& text) {
-    messages.Say(name, text);
-    outcome.failed = true;
-    outcome.problem = text;
-}
-
-// How one input's work is cut.
-struct InputPlan {
-    unsigned threads = 1;
-    bool readAhead = false;
-    bool live = true;       // messages, feature rows and the progress bar at once
-    bool progress = false;
-};
-
 // The run's writers: the report form with its files, the feature table and
 // the status log.
 struct RunOutputs {
@@ -169,440 +87,8 @@ RunningInputs& TheRunningInputs() {
     return *running;
 }
 
-// The files of one input below --output-dir (the report's kinds).
-std::vector<std::string> OutputDirPaths(const CommandLine& line, const std::string& stem) {
-    std::vector<std::string> paths;
-    for (OutputKind kind : line.outputKinds) paths.push_back(OutputPath(line.outputDir, stem, kind));
-    return paths;
-}
-
-// The files one input's results go to: the single input's options and its
-// files below --output-dir.
-std::vector<std::string> FilesOfInput(const CommandLine& line, const RunInput& run) {
-    std::vector<std::string> files;
-    for (const std::string* path : {&line.savePath, &line.labelsPath, &line.plotPath, &line.htmlPath})
-        if (!path->empty() && *path != "-") files.push_back(*path);
-    if (!line.outputDir.empty())
-        for (const std::string& path : OutputDirPaths(line, run.outputStem)) files.push_back(path);
-    return files;
-}
-
-// Whether every file of the input can be written, found out before its first
-// byte is read: a long analysis (or a live stream) is not lost at its end to
-// a missing folder or a read-only disk.
-bool CheckFilesOfInput(const CommandLine& line, const RunInput& run, std::string& error) {
-    if (!line.outputDir.empty() && !MakeOutputFolders(line.outputDir, run.outputStem, error)) return false;
-    for (const std::string& path : FilesOfInput(line, run)) {
-        std::string reason;
-        if (!CheckOutputFile(path, reason)) {
-            error = "cannot write " + path + ": " + reason;
-            return false;
-        }
-    }
-    return true;
-}
-
-// One input's files below --output-dir, with the mark of an input cut
-// short put down before them and lifted after a whole one's. False when one
-// could not be written; `problem` then says why (unless the writer does).
-bool WriteOutputFiles(const CommandLine& line, RunOutputs& outputs, const InputResult& result, std::string& problem) {
-    std::string error;
-    const std::string mark = InterruptedMarkPath(line.outputDir, result.outputStem);
-    if (!MakeOutputFolders(line.outputDir, result.outputStem, error) ||
-        (result.interrupted && !MarkInterrupted(mark, result.name, error))) {
-        Complain(result.name, error);
-        problem = error;
-        return false;
-    }
-    bool ok = true;
-    for (OutputKind kind : line.outputKinds)
-        if (!outputs.report.WriteKind(kind, OutputPath(line.outputDir, result.outputStem, kind), result)) ok = false;
-    if (ok && !result.interrupted && !ClearInterruptedMark(mark, error)) {
-        Complain(result.name, error);
-        problem = error;
-        ok = false;
-    }
-    return ok;
-}
-
-// Feature rows of the seconds given, through the run's feature table.
-void WriteFeatureRows(FeatureTable& table, const std::vector<SecondResult>& results,
-                      const std::vector<SecondFeatures>& features, size_t count, uint64_t& nextSecond) {
-    std::string text;
-    for (size_t i = 0; i < count; ++i) table.Row(nextSecond++, features[i], results[i], text);
-    std::fputs(text.c_str(), stdout);
-}
-
-// The system's reason for the first failed flush of the feature rows.
-int featureOutputError = 0;
-
-void FlushFeatureRows() {
-    errno = 0;
-    if (std::fflush(stdout) != 0 && featureOutputError == 0) featureOutputError = errno ? errno : EIO;
-}
-
-// Writes one piece of the feature table at once.
-void WriteFeatureText(FeatureTable& table, void (FeatureTable::*piece)(std::string&)) {
-    std::string text;
-    (table.*piece)(text);
-    std::fputs(text.c_str(), stdout);
-}
-
-// Takes the seconds completed so far out of the analyzer, so that memory
-// stays constant: printed as feature rows at once, or kept for the input's turn.
-void DrainFeatureRows(CAudioAnalyzer& analyzer, FeatureTable* live, uint64_t& nextSecond, InputOutcome& outcome) {
-    const size_t n = std::min(analyzer.SecondResults().size(), analyzer.SecondFeatureLog().size());
-    if (live) {
-        WriteFeatureRows(*live, analyzer.SecondResults(), analyzer.SecondFeatureLog(), n, nextSecond);
-    } else {
-        outcome.featureSeconds.insert(outcome.featureSeconds.end(), analyzer.SecondResults().begin(),
-                                      analyzer.SecondResults().begin() + static_cast<std::ptrdiff_t>(n));
-        outcome.result.features.insert(outcome.result.features.end(), analyzer.SecondFeatureLog().begin(),
-                                       analyzer.SecondFeatureLog().begin() + static_cast<std::ptrdiff_t>(n));
-    }
-    analyzer.DropCompletedSeconds(n);
-}
-
-// Whether a page is asked for: it needs every second's features.
-bool WantsPage(const CommandLine& line) {
-    return !line.htmlPath.empty() ||
-           std::find(line.outputKinds.begin(), line.outputKinds.end(), OutputKind::kHtml) != line.outputKinds.end();
-}
-
-// Copies the features the analyzer holds beyond the first `kept` (those were
-// copied before) to `features`.
-void KeepNewFeatures(const CAudioAnalyzer& analyzer, std::vector<SecondFeatures>& features, size_t kept) {
-    const std::vector<SecondFeatures>& log = analyzer.SecondFeatureLog();
-    if (kept < log.size()) features.insert(features.end(), log.begin() + static_cast<std::ptrdiff_t>(kept), log.end());
-}
-
-// Opens one input as the engine's PCM, saying what it was converted from and
-// what was odd in its header. False when it cannot be analysed (skipped, when
-// a folder's file holds no audio; else failed).
-bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, PcmInput& input,
-                    InputOutcome& outcome, Messages& messages) {
-    InputResult& result = outcome.result;
-    std::string error;
-    PcmInputOptions inputOptions;
-    inputOptions.raw = line.raw;
-    inputOptions.rawFormat = PcmFormat{static_cast<int32_t>(line.rawRate), static_cast<int32_t>(line.rawChannels)};
-    inputOptions.stream = line.stream;
-    inputOptions.convert = line.convert;
-    inputOptions.decodeThreads = plan.threads;
-    if (!CheckFilesOfInput(line, run, error)) {
-        outcome.problem = error;
-        Fail(outcome, messages, run.name, error);
-        return false;
-    }
-    bool opened = false;
-    {
-        // Ctrl-C while the input's first bytes are awaited (a quiet pipe, a
-        // FIFO nobody writes yet) ends the wait as it ends a read.
-        ReadingScope reading;
-        opened = input.Open(run.path, inputOptions, error);
-    }
-    if (!opened && Interrupted()) {
-        result.interrupted = true;
-        outcome.problem = "interrupted before its first byte";
-        messages.Say(run.name, outcome.problem);
-        return false;
-    }
-    if (!opened) {
-        outcome.problem = error;
-        if (run.inFolder && input.HoldsNoAudio()) {
-            outcome.skipped = true;
-            return false;
-        }
-        Fail(outcome, messages, run.name, error);
-        return false;
-    }
-    outcome.opened = true;
-    if (input.Description().converted && !line.quiet)
-        messages.Line(ConversionLine(TerminalSafe(run.name), input.Description()));
-    // Warnings go to standard error and with the results (the JSON forms carry them).
-    if (!input.HeaderWarning().empty()) {
-        messages.Say(run.name, "warning: " + input.HeaderWarning());
-        result.warnings.push_back(input.HeaderWarning());
-    }
-    result.source = input.Description();
-    return true;
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// --stats: the speed, and the share of the engine in it.
-std::string SpeedLine(uint64_t bytes, const PcmFormat& format, double seconds, const StreamAnalysisOptions& options,
-                      double engineSeconds) {
-    double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "%.2f s of audio in %.3f s, %.0fx real time, %u thread%s; %.3f s in the engine%s (%.0f%%)",
-                  audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
-                  options.threads > 1 ? "s" : options.readAhead ? " and one reading ahead" : "", engineSeconds, options.threads == 1 ? "" : " summed over them",
-                  seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
-    return text;
-}
-
-// The recorder's report: its store merged, one row per stored second. Seconds
-// the store could not take (out of memory) are missing from every output:
-// say which, and fail.
-void TakeReport(const RunInput& run, StretchRecorder& recorder, InputOutcome& outcome, Messages& messages) {
-    InputResult& result = outcome.result;
-    for (const SecondSpan& lost : recorder.TakeLost()) {
-        const std::string text = "seconds " + std::to_string(lost.startSecond) + " to " +
-                                 std::to_string(lost.stopSecond - 1) +
-                                 " could not be stored (out of memory) and are missing from the results";
-        messages.Say(run.name, text);
-        if (outcome.problem.empty()) outcome.problem = text;
-        outcome.lostSeconds = true;
-    }
-    std::vector<Segment> store = recorder.Store();
-    result.report = CollectReport(store);
-    result.store = std::move(store);
-    outcome.secondsReported = result.report.size();
-}
-
-// The result's names, from the input's.
-void NameResult(const RunInput& run, InputResult& result) {
-    result.name = run.name;
-    result.path = run.path;
-    result.outputStem = run.outputStem;
-}
-
-// How the stream of one input is analysed: its block size, threads and progress.
-StreamAnalysisOptions StreamOptionsFor(const CommandLine& line, const InputPlan& plan, bool keepFeatures,
-                                       ProgressBar& progress, double* engineSeconds) {
-    StreamAnalysisOptions options;
-    options.blockBytes = line.blockBytes;
-    options.threads = plan.threads;
-    options.readAhead = plan.readAhead;
-    options.keepFeatures = keepFeatures;
-    options.progress = [&progress](uint64_t done) { progress.Update(done); };
-    if (engineSeconds) options.engineSeconds = engineSeconds;
-    return options;
-}
-
-// features: each second's row as it completes, printed at once after the
-// input's header, or kept for its turn.
-void SendSecondsToFeatureRows(const RunInput& run, const InputPlan& plan, RunOutputs& outputs, uint64_t& nextSecond,
-                              InputOutcome& outcome, StreamAnalysisOptions& options) {
-    FeatureTable* live = plan.live ? &outputs.features : nullptr;
-    if (live) {
-        std::string text;
-        live->BeginInput(run.name, text);
-        std::fputs(text.c_str(), stdout);
-    }
-    options.secondsReady = [&nextSecond, &outcome, live](CAudioAnalyzer& a) {
-        DrainFeatureRows(a, live, nextSecond, outcome);
-    };
-}
-
-// analyze: the completed seconds into the recorder's store, and their
-// features to the page (`featuresKept` of the analyzer's log are copied).
-void SendSecondsToRecorder(bool page, StretchRecorder& recorder, size_t& featuresKept, InputResult& result,
-                           StreamAnalysisOptions& options) {
-    options.secondsReady = [page, &recorder, &featuresKept, &result](CAudioAnalyzer& a) {
-        if (page) KeepNewFeatures(a, result.features, featuresKept);
-        recorder.TakeCompleted(a);
-        featuresKept = a.SecondFeatureLog().size();
-    };
-}
-
-// The page's copies of the audio, made from the PCM as it is read: the
-// compressed audio it may carry, and its waveform.
-struct PageCopies {
-    std::unique_ptr<AudioEmbedder> embedder;
-    std::unique_ptr<LevelEnvelope> levels;
-
-    bool Any() const { return embedder || levels; }
-    void Add(const void* buffer, size_t n) {
-        if (embedder) embedder->Add(buffer, n);
-        if (levels) levels->Add(buffer, n);
-    }
-};
-
-PageCopies StartPageCopies(const CommandLine& line, bool page, const PcmInput& input, const PcmFormat& format,
-                           InputResult& result) {
-    PageCopies copies;
-    if (!page) return copies;
-    // A file too long to carry is known before anything is encoded.
-    if (line.htmlEmbedAudio) {
-        result.embedNote = EmbeddingRefusal(static_cast<double>(input.ExpectedBytes()) /
-                                            static_cast<double>(SecondBytes(format)));
-        if (result.embedNote.empty())
-            copies.embedder = std::make_unique<AudioEmbedder>(format.sampleRate, format.channels);
-    }
-    copies.levels = std::make_unique<LevelEnvelope>(format.sampleRate, format.channels);
-    return copies;
-}
-
-// The page's copies, finished with the stream.
-void FinishPageCopies(PageCopies& copies, InputResult& result) {
-    if (copies.levels) result.levels = copies.levels->Levels();
-    if (copies.embedder) {
-        result.embeddedAudio = copies.embedder->Finish();
-        if (result.embeddedAudio.empty()) result.embedNote = copies.embedder->Error();
-    }
-}
-
-// The input's PCM in order, given to the page's copies too. Ctrl-C ends the
-// input here (`cut`): what was read is analysed, the rest is not read. An
-// input read to its end before Ctrl-C came is whole, not interrupted.
-PcmRead InterruptibleRead(PcmInput& input, std::atomic<bool>& cut, PageCopies& copies) {
-    return [&input, &cut, &copies](void* buffer, size_t n) -> size_t {
-        if (Interrupted()) {
-            cut = true;
-            return 0;
-        }
-        size_t got = 0;
-        {
-            ReadingScope reading;
-            got = input.Read(buffer, n);
-        }
-        if (got < n && Interrupted()) cut = true;  // the read that Ctrl-C ended
-        copies.Add(buffer, got);
-        return got;
-    };
-}
-
-// Several workers on a file whose PCM lies as stored: each reads its own
-// ranges. The page's audio and waveform need the PCM in order.
-void ReadRangesWhereStored(PcmInput& input, std::atomic<bool>& cut, const PageCopies& copies,
-                           StreamAnalysisOptions& options) {
-    uint64_t rangeBytes = 0;
-    if (options.threads <= 1 || copies.Any() || !input.ReadsAtAnyOffset(rangeBytes)) return;
-    options.rangeBytes = rangeBytes;
-    options.readAt = [&input, &cut](uint64_t offset, void* buffer, size_t n) -> size_t {
-        if (Interrupted()) {
-            cut = true;
-            return 0;
-        }
-        return input.ReadAt(offset, buffer, n);  // a file's read does not stall
-    };
-}
-
-// What the end of the stream says of the input: a read error fails it
-// (false), a warning at its end is kept, Ctrl-C's cut is said.
-bool CheckStreamEnd(const RunInput& run, const PcmInput& input, const PcmFormat& format, uint64_t bytes,
-                    InputOutcome& outcome, Messages& messages) {
-    InputResult& result = outcome.result;
-    // A read that Ctrl-C cut short is the end of the input, not an error.
-    if (input.ReadFailed() && !result.interrupted) {
-        Fail(outcome, messages, run.name, "read error after " + std::to_string(bytes) + " bytes");
-        return false;
-    }
-    if (!input.EndWarning().empty() && !result.interrupted) {
-        messages.Say(run.name, "warning: " + input.EndWarning());
-        result.warnings.push_back(input.EndWarning());
-    }
-    result.audioSeconds = static_cast<double>(bytes / (2 * static_cast<uint64_t>(format.channels))) /
-                          static_cast<double>(format.sampleRate);
-    if (result.interrupted) {
-        char text[120];
-        std::snprintf(text, sizeof text, "interrupted after %.2f s of audio; reporting what was read",
-                      result.audioSeconds);
-        messages.Say(run.name, text);
-        outcome.problem = text;
-    }
-    return true;
-}
-
-// features: the input's table ended, and its rows counted.
-void EndFeatureInput(const InputPlan& plan, RunOutputs& outputs, uint64_t nextSecond, InputOutcome& outcome) {
-    if (plan.live) WriteFeatureText(outputs.features, &FeatureTable::EndInput);
-    outcome.secondsReported = plan.live ? nextSecond : outcome.featureSeconds.size();
-}
-
-// analyze or features on one input: open it, stream it through the engine,
-// and take the report (or the feature rows) with what the page needs.
-void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
-                  InputOutcome& outcome) {
-    InputResult& result = outcome.result;
-    NameResult(run, result);
-    result.fromAudio = true;
-    Messages messages(plan.live, outcome.messages);
-    PcmInput input;
-    if (!OpenAudioInput(line, run, plan, input, outcome, messages)) return;
-    const PcmFormat format = input.Format();
-    const bool features = line.command == Command::kFeatures;
-    const bool page = WantsPage(line);  // a page shows every second's features
-
-    CAudioAnalyzer analyzer;
-    // One stretch from time 0, stored in pieces as its seconds complete.
-    StretchRecorder recorder;
-    recorder.SetSmoothing(line.smooth);
-    recorder.BeginStretch(analyzer, 0);
-    ProgressBar progress(stderr, plan.progress && !line.quiet && IsTerminal(stderr), input.ExpectedBytes(),
-                         SecondBytes(format));
-    double engineSeconds = 0.0;
-    StreamAnalysisOptions options =
-        StreamOptionsFor(line, plan, features || page, progress, line.stats ? &engineSeconds : nullptr);
-    uint64_t nextSecond = 0;
-    size_t featuresKept = 0;  // of the analyzer's feature log, copied into result.features
-    if (features) {
-        SendSecondsToFeatureRows(run, plan, outputs, nextSecond, outcome, options);
-    } else {
-        SendSecondsToRecorder(page, recorder, featuresKept, result, options);
-    }
-    PageCopies copies = StartPageCopies(line, page, input, format, result);
-    std::atomic<bool> cut{false};
-    const PcmRead read = InterruptibleRead(input, cut, copies);
-    ReadRangesWhereStored(input, cut, copies, options);
-
-    const auto start = std::chrono::steady_clock::now();
-    const uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
-    const double seconds = SecondsSince(start);
-    progress.Finish();
-    result.interrupted = cut;
-    if (line.stats) messages.Say(run.name, SpeedLine(bytes, format, seconds, options, engineSeconds));
-    if (!CheckStreamEnd(run, input, format, bytes, outcome, messages)) return;
-    if (features) {
-        EndFeatureInput(plan, outputs, nextSecond, outcome);
-        return;
-    }
-    if (page) KeepNewFeatures(analyzer, result.features, featuresKept);
-    recorder.EndStretch(analyzer);
-    FinishPageCopies(copies, result);
-    TakeReport(run, recorder, outcome, messages);
-}
-
-// The report of a result file's store, read with its warnings.
-void ReportStore(const RunInput& run, std::vector<Segment> store, InputOutcome& outcome) {
-    InputResult& result = outcome.result;
-    NameResult(run, result);
-    Messages messages(false, outcome.messages);
-    for (const std::string& warning : result.warnings) messages.Say(run.name, "warning: " + warning);
-    result.report = CollectReport(store);
-    result.store = std::move(store);
-    outcome.secondsReported = result.report.size();
-}
-
-void ReportFile(const RunInput& run, InputOutcome& outcome) {
-    std::vector<Segment> store;
-    std::string error;
-    if (!ReadResultInput(run.path, store, outcome.result.warnings, error)) {
-        Messages messages(false, outcome.messages);
-        Fail(outcome, messages, run.name, error);
-        return;
-    }
-    ReportStore(run, std::move(store), outcome);
-}
-
-// score: a result file (text) is read as one; other input is analysed.
-// Standard input and --raw input are always audio.
-void ScoreFile(const CommandLine& line, const RunInput& run, const InputPlan& plan, RunOutputs& outputs,
-               InputOutcome& outcome) {
-    std::vector<Segment> store;
-    std::string error;
-    if (!line.raw && run.path != "-" && !IsFolder(run.path) &&
-        ReadResultInput(run.path, store, outcome.result.warnings, error)) {
-        ReportStore(run, std::move(store), outcome);
-        return;
-    }
-    outcome.result.warnings.clear();
-    AnalyzeInput(line, run, plan, outputs, outcome);
 }
 
 // Whether standard output gets the report's forms (features and score print
@@ -637,17 +123,6 @@ void LogStatus(RunOutputs& outputs, const InputStatusRecord& record) {
     if (outputs.log.IsOpen()) outputs.log.Write(record);
 }
 
-// The rows of a features input kept for its turn.
-void WriteKeptFeatureRows(RunOutputs& outputs, const InputOutcome& outcome) {
-    std::string text;
-    outputs.features.BeginInput(outcome.result.name, text);
-    std::fputs(text.c_str(), stdout);
-    uint64_t next = 0;
-    WriteFeatureRows(outputs.features, outcome.featureSeconds, outcome.result.features, outcome.featureSeconds.size(),
-                     next);
-    WriteFeatureText(outputs.features, &FeatureTable::EndInput);
-}
-
 // Adds the files just written to the record, and fails it on a problem.
 void Account(RunWriter::Written written, const std::string& problem, InputStatusRecord& record) {
     record.outputs.insert(record.outputs.end(), written.files.begin(), written.files.end());
@@ -673,7 +148,9 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
     }
     if (line.command == Command::kScore) return true;  // scored by the run, written at its end
     if (line.command == Command::kFeatures) {
-        if (!live) WriteKeptFeatureRows(outputs, outcome);  // analysed while another input had its turn
+        // analysed while another input had its turn
+        if (!live)
+            WriteKeptFeatureRows(outputs.features, outcome.result.name, outcome.featureSeconds, outcome.result.features);
         FlushFeatureRows();
         return true;
     }
@@ -683,7 +160,7 @@ bool WriteOutcome(const CommandLine& line, bool live, RunOutputs& outputs, Input
     {
         // Ctrl-C while a FIFO output waits for its reader ends the wait.
         ReadingScope opening;
-        ok = line.outputDir.empty() || WriteOutputFiles(line, outputs, result, problem);
+        ok = line.outputDir.empty() || WriteOutputFiles(line, outputs.report, result, problem);
     }
     Account(outputs.report.TakeWritten(), problem, record);
     record.wallSeconds = SecondsSince(outcome.started);
@@ -834,8 +311,8 @@ bool FinishOutputs(const CommandLine& line, RunOutputs& outputs, ScoreCommand& s
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int reason = outputs.report.OutputError() ? outputs.report.OutputError()
-                           : featureOutputError               ? featureOutputError
-                                                              : errno;
+                           : FeatureRowsOutputError()   ? FeatureRowsOutputError()
+                                                        : errno;
         if (!outputs.report.StandardOutputFailureSaid())
             std::fprintf(stderr, "harkwave: cannot write to standard output%s%s\n", reason ? ": " : "",
                          reason ? std::strerror(reason) : "");
@@ -930,9 +407,9 @@ void WorkOnInput(const CommandLine& line, const RunInput& input, const InputPlan
         if (line.command == Command::kReport) {
             ReportFile(input, outcome);
         } else if (line.command == Command::kScore) {
-            ScoreFile(line, input, plan, outputs, outcome);
+            ScoreFile(line, input, plan, outputs.features, outcome);
         } else if (!PassOverFinished(line, input, outcome)) {
-            AnalyzeInput(line, input, plan, outputs, outcome);
+            AnalyzeInput(line, input, plan, outputs.features, outcome);
         }
     } catch (...) {
         const std::string what = ExceptionText(std::current_exception());
