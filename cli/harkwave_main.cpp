@@ -1,6 +1,7 @@
-// harkwave: the command-line host. Drives the engine and the result handling
-// the way a host drives the filter: configure from the format, feed the data
-// in blocks, set the time range, commit, reset, smooth, report.
+// harkwave: the command-line host, and here the run as a whole: the command
+// line answered or the inputs gathered, the run checked (run_checks.h), the
+// inputs worked on (input_work.h, which drives the engine the way a host
+// drives the filter) and each written in its turn, then the outputs finished.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
