@@ -229,8 +229,9 @@ size_t WavReader::ReadData(void* buffer, size_t n) {
 }
 
 // Big-endian 16-bit samples, swapped whole; the second byte of a sample split
-// between two calls waits for the next. A sample cut off at the end of the
-// input is not handed out.
+// between two calls waits for the next. A byte cut off at the end of the data
+// is handed out as it is, as the stored form hands out any partial sample, so
+// that both forms give the same number of bytes.
 size_t WavReader::ReadSwapped(unsigned char* out, size_t n) {
     size_t done = 0;
     if (haveCarry_ && n > 0) {
@@ -241,16 +242,20 @@ size_t WavReader::ReadSwapped(unsigned char* out, size_t n) {
         const size_t want = (n - done) & ~static_cast<size_t>(1);
         if (want == 0) {
             unsigned char sample[2];
-            if (ReadStoredData(sample, 2) < 2) break;
-            out[done++] = sample[1];
-            carry_ = sample[0];
-            haveCarry_ = true;
+            const size_t got = ReadStoredData(sample, 2);
+            if (got == 2) {
+                out[done++] = sample[1];
+                carry_ = sample[0];
+                haveCarry_ = true;
+            } else if (got == 1) {
+                out[done++] = sample[0];
+            }
             break;
         }
         const size_t got = ReadStoredData(out + done, want);
         const size_t whole = got & ~static_cast<size_t>(1);
         for (size_t i = 0; i < whole; i += 2) std::swap(out[done + i], out[done + i + 1]);
-        done += whole;
+        done += got;
         if (got < want) break;
     }
     return done;

@@ -70,7 +70,8 @@ public:
 
     // Copies up to n of the next data bytes; returns 0 at the end of the data.
     size_t ReadData(void* buffer, size_t n);
-    uint64_t DataBytesRead() const { return dataRead_; }
+    // Data bytes handed out so far.
+    uint64_t DataBytesRead() const { return dataRead_ - (haveCarry_ ? 1 : 0); }
     // Offset in the source of the next data byte ReadData gives.
     uint64_t DataPosition() const { return havePeeked_ ? position_ - 1 : position_; }
 

@@ -254,9 +254,11 @@ TEST(WavReader, DamagedFilesGiveAStatus) {
 }
 
 TEST(WavReader, ABigEndianRifxFileGivesItsSamplesSwapped) {
-    // 1001 bytes: the last half sample is never handed out.
+    // 1001 bytes: the byte of the last, cut-off sample is handed out as it is
+    // stored, as the little-endian form hands out a partial sample, and the
+    // count of bytes read is what was handed out.
     const Bytes file = RifxWav(2, 48000, 16, Ramp(1001));
-    const Bytes samples(kData.begin(), kData.begin() + 1000);
+    const Bytes& samples = kData;
     for (const bool seekable : {true, false}) {
         for (const size_t piece : {size_t{1}, size_t{3}, size_t{4096}}) {
             SCOPED_TRACE(std::to_string(piece) + (seekable ? " bytes at a time, file" : " bytes at a time, pipe"));
@@ -268,6 +270,8 @@ TEST(WavReader, ABigEndianRifxFileGivesItsSamplesSwapped) {
             EXPECT_EQ(reader.Format().sampleRate, 48000u);
             EXPECT_EQ(reader.Format().blockAlign, 4);
             EXPECT_EQ(ReadAll(reader, piece), samples);
+            EXPECT_EQ(reader.DataBytesRead(), samples.size());
+            EXPECT_FALSE(reader.DataEndedEarly());
         }
     }
 }
