@@ -30,6 +30,12 @@
 #ifndef HARKWAVE_HARKWAVE_H
 #define HARKWAVE_HARKWAVE_H
 
+// harkwave_interfaces.h declares the same two interfaces in its own form;
+// this header goes with harkwave_results.h and harkwave_automation.h instead.
+#ifdef __harkwave_interfaces_h__
+#error "harkwave.h and harkwave_interfaces.h declare the same interfaces (IAudioAnalysisControl, IAnalysisResultSink) and cannot be used together: include harkwave.h with harkwave_results.h and harkwave_automation.h, or harkwave_interfaces.h alone."
+#endif
+
 #include <windows.h>
 #include <unknwn.h>
 #include <strmif.h>
@@ -111,7 +117,10 @@ struct IAudioAnalysisControl : public IUnknown {
     // character); on failure the previous name stays. S_OK, E_POINTER,
     // E_OUTOFMEMORY, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE or ERROR_INVALID_NAME).
     virtual HRESULT STDMETHODCALLTYPE SetName(LPCWSTR name) = 0;
-    // Copies the stored name (empty if none) into the caller's buffer of 261 wide characters.
+    // Copies the stored name (empty if none) into the caller's buffer of 261
+    // wide characters. Marshalling callers: see harkwave_interfaces.idl (in
+    // C#, GetName(IntPtr buffer) with 522 bytes of the caller's own), or read
+    // IAudioAnalysisAutomation's Name, a BSTR.
     virtual HRESULT STDMETHODCALLTYPE GetName(LPWSTR buffer) = 0;
     // Opens exactly the file named (at most 259 characters, any that Windows
     // accepts; created empty if missing), loads it into the segment store and

@@ -10,8 +10,9 @@ set(system_dlls
     msvcrt.dll ws2_32.dll winmm.dll)
 
 file(GLOB_RECURSE binaries ${BINARY_DIR}/*.exe ${BINARY_DIR}/*.dll)
-# Not ours: the compiler checks' probes and the Wine prefix's own files.
-list(FILTER binaries EXCLUDE REGEX "/CMakeFiles/|/wineprefix/")
+# Not ours: the compiler checks' probes and the Wine prefixes' own files; nor
+# the setup program, NSIS's own program around the binaries checked here.
+list(FILTER binaries EXCLUDE REGEX "/CMakeFiles/|/wineprefix/|/windows/setup/harkwave-setup[.]exe$")
 list(LENGTH binaries count)
 if(count EQUAL 0)
   message(FATAL_ERROR "no Windows binaries under ${BINARY_DIR}: build first")
