@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -256,7 +257,15 @@ int Analyse(const wchar_t* file, const FileAudio& audio, bool systemSource, bool
     if (csv) std::printf("time,value\n");
     hr = control->ReportResults();
     if (FAILED(hr)) return Fail("reporting the results", hr);
-    std::fflush(stdout);
+    // Results that did not all reach standard output (a full disk, a closed
+    // pipe) are no success.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int reason = errno;
+        std::fprintf(stderr, "harkwave-host: cannot write to standard output%s%s\n", reason ? ": " : "",
+                     reason ? std::strerror(reason) : "");
+        return 1;
+    }
     return shortened ? 1 : 0;
 }
 
