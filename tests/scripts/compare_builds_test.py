@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """scripts/compare-builds on a tree of stand-ins: a Linux `harkwave` that
 prints fixed outputs, and a Windows tree whose `wine-run` behaves as told
-(the same bits, a failure, a one-off or a lasting difference, a hang). What
-the script says must tell each apart: a program that failed or hung is a
-failure with its exit status and its standard error, never a bare
-difference, and a difference shows its lines and whether it came again.
+(the same bits, a failure, Wine failing to start it, a one-off or a lasting
+difference, a hang). What the script says must tell each apart: a program
+that failed or hung is a failure with its exit status, its standard error and
+its last lines, never a bare difference, and a difference shows its lines and
+whether it came again.
 
     compare_builds_test.py SCRIPT WORKDIR
 """
@@ -39,6 +40,8 @@ case "$mode" in
 same) printf '%s' '{FEATURES}' ;;
 fail) printf 'second,meanZeroCrossings\\n0,59.859999999999999\\n'
       echo "wine: could not load kernel32.dll, status c0000135" >&2; exit 5 ;;
+wine) echo "Application could not be started, or no application associated with the specified file."
+      echo "ShellExecuteEx failed: Internal error."; exit 1 ;;
 killed) kill -9 $$ ;;
 hang) exec sleep 60 ;;
 once) if [ "$runs" -eq 1 ]; then printf '%s' '{FEATURES}' | sed 's/^1,57.24/1,57.25/'
@@ -78,6 +81,10 @@ CASES = [
      ["FAILED (exit status 5): build-mingw64 harkwave.exe features",
       "stderr: wine: could not load kernel32.dll, status c0000135", ": 1 differences or failures"],
      ["DIFFERENT"], ["1-build-mingw64.features", "1-build-mingw64.features.err"]),
+    # Wine that could not start the program says so on standard output.
+    ("wine", 1,
+     ["FAILED (exit status 1): build-mingw64 harkwave.exe features",
+      "stdout: ShellExecuteEx failed: Internal error."], ["DIFFERENT"], ["1-build-mingw64.features"]),
     ("killed", 1, ["FAILED (ended by signal 9): build-mingw64 harkwave.exe features"], ["DIFFERENT"], []),
     ("hang", 1, ["FAILED (ended at the limit of 1 s): build-mingw64 harkwave.exe features"], ["DIFFERENT"], []),
     ("once", 1,
