@@ -5,6 +5,7 @@ import ast
 import errno
 import os
 import pwd
+import stat
 import subprocess
 import sys
 import warnings
@@ -172,6 +173,10 @@ def run_as_a_user_who_may_not_read(code):
         exec(code, {"harkwave": harkwave, "pytest": pytest})
         return
     nobody = pwd.getpwnam("nobody")
+    package = Path(harkwave.__file__).resolve().parents[1]
+    # A checkout in a private folder (mktemp -d makes mode 700) is out of the other user's reach.
+    if any(not folder.stat().st_mode & stat.S_IXOTH for folder in (package, *package.parents)):
+        pytest.skip(f"the user nobody cannot reach {package}")
     env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1", PYTHONPATH=str(Path(harkwave.__file__).resolve().parents[1]))
     run = subprocess.run([sys.executable, "-c", "import harkwave, pytest\n" + code], env=env, capture_output=True,
                          text=True, user=nobody.pw_uid, group=nobody.pw_gid, cwd="/")
