@@ -79,9 +79,17 @@ size_t ReadBlock(const PcmRead& read, std::vector<int16_t>& buffer, size_t block
     }
 }
 
+// An accepted format leaves the analyzer inert only when its buffers could
+// not be allocated: then nothing would be analysed, and the stream would seem empty.
 void Configure(CAudioAnalyzer& analyzer, const PcmFormat& format, bool keepFeatures) {
     analyzer.Configure(InputFramesPerAnalysisFrame(format.sampleRate), format.channels);
+    if (!analyzer.Configured()) throw std::bad_alloc();
     analyzer.KeepSecondFeatures(keepFeatures);
+}
+
+// A second the analyzer could not store puts every later one a place early.
+void CheckNoSecondLost(const CAudioAnalyzer& analyzer, uint64_t lostBefore) {
+    if (analyzer.LostSeconds() != lostBefore) throw std::bad_alloc();
 }
 
 // Reads whole blocks, on a thread of its own when one can start: Request
@@ -180,6 +188,7 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
     int current = 0;
     reader.Request(&buffers[current]);
     uint64_t total = 0;
+    const uint64_t lostBefore = analyzer.LostSeconds();
     for (;;) {
         size_t got = reader.Take();
         if (got == 0) break;
@@ -187,6 +196,7 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
         const int next = twoBuffers ? 1 - current : current;
         if (!last && twoBuffers) reader.Request(&buffers[next]);
         Process(analyzer, buffers[current].data(), got, options.engineSeconds);
+        CheckNoSecondLost(analyzer, lostBefore);
         if (options.secondsReady) options.secondsReady(analyzer);
         total += got;
         if (options.progress) options.progress(total);
@@ -331,8 +341,10 @@ uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, cons
             // the caller's analyzer takes it from a fresh second boundary.
             if (options.progress && chunk->bytes > 0) options.progress(total);
             std::vector<int16_t> scratch;
+            const uint64_t lostBefore = analyzer.LostSeconds();
             FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
                        options.blockBytes, scratch, options.engineSeconds);
+            CheckNoSecondLost(analyzer, lostBefore);
             if (options.secondsReady) options.secondsReady(analyzer);
             return total;
         }
