@@ -194,11 +194,13 @@ void CAudioAnalyzer::CompleteSecond(const SecondFeatures& features) {
             secondResults.push_back(result);
         }
     } catch (const std::bad_alloc&) {
-        // Out of memory: the second is lost; nothing may leave the engine.
+        // Out of memory: the second is lost and counted; nothing may leave the engine.
+        ++lostSeconds;
     }
 }
 
 void CAudioAnalyzer::ResetAnalysis() {
+    lostSeconds = 0;
     secondResults.clear();
     secondFeatureLog.clear();
     pool.Clear();

@@ -44,6 +44,8 @@ public:
     // analyses nothing until a Configure succeeds. Results, store and time
     // range are kept either way.
     int32_t Configure(int32_t n, int32_t ch);
+    // Whether the last Configure took: false before the first, and while inert.
+    bool Configured() const { return configured; }
 
     // Feeds a block of interleaved 16-bit little-endian PCM; any byte count, 0 and
     // odd counts included; the block is read only during the call.
@@ -57,6 +59,10 @@ public:
     // Drops the per-second list, the second in progress and the carried input;
     // keeps the segment store, the time range and the configuration.
     void ResetAnalysis();
+    // Seconds completed since the last reset that could not be stored (out
+    // of memory): every later second in secondResults sits that many places
+    // early, so a host that gets a count above 0 has lost the stream's order.
+    uint64_t LostSeconds() const { return lostSeconds; }
 
     // Fits secondResults to the time range, labels its runs and stores it as a
     // segment. Returns false when the commit was refused (a segment with the same
@@ -133,6 +139,7 @@ private:
 
     bool keepSecondFeatures = false;
     bool configured = false;
+    uint64_t lostSeconds = 0;
     AnalysisKernel kernel = AnalysisKernel::kPlain;
 
     // Configuration: n input frames per analysis frame, channels per input frame.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -112,7 +113,9 @@ int ProcessBytes(harkwave_analyzer* a, const unsigned char* bytes, size_t n) {
     // The engine takes a signed 64-bit count; no block of memory comes near it.
     a->engine.ProcessSamples(reinterpret_cast<const int16_t*>(bytes), static_cast<int64_t>(n));
     a->bytesFed += n;
-    return HARKWAVE_OK;
+    // A second that could not be stored leaves every later one out of place
+    // until the stretch is reset.
+    return a->engine.LostSeconds() == 0 ? HARKWAVE_OK : HARKWAVE_ERROR_MEMORY;
 }
 
 }  // namespace
@@ -146,12 +149,14 @@ int HARKWAVE_CALL harkwave_analyzer_create(int32_t sample_rate, int32_t channels
     if (!AnalysedAsItComes(sample_rate, channels))
         return HARKWAVE_ERROR_FORMAT;
     return Guarded([&] {
-        harkwave_analyzer* a = new harkwave_analyzer;
+        std::unique_ptr<harkwave_analyzer> a(new harkwave_analyzer);
         a->sampleRate = sample_rate;
         a->channels = channels;
         a->engine.KeepSecondFeatures(true);
         a->engine.Configure(InputFramesPerAnalysisFrame(sample_rate), channels);
-        *analyzer = a;
+        // An accepted format fails only for want of memory, leaving the engine inert.
+        if (!a->engine.Configured()) return HARKWAVE_ERROR_MEMORY;
+        *analyzer = a.release();
         return HARKWAVE_OK;
     });
 }

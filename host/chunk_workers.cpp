@@ -36,6 +36,7 @@ void FeedBlocks(CAudioAnalyzer& analyzer, const unsigned char* data, size_t byte
 
 void ConfigureAnalyzer(CAudioAnalyzer& analyzer, const PcmFormat& format, bool keepFeatures) {
     analyzer.Configure(InputFramesPerAnalysisFrame(format.sampleRate), format.channels);
+    if (!analyzer.Configured()) throw std::bad_alloc();
     analyzer.KeepSecondFeatures(keepFeatures);
 }
 

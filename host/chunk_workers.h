@@ -35,7 +35,10 @@ void ProcessTimed(CAudioAnalyzer& analyzer, const int16_t* block, size_t bytes, 
 void FeedBlocks(CAudioAnalyzer& analyzer, const unsigned char* data, size_t bytes, size_t blockBytes,
                 std::vector<int16_t>& scratch, double* seconds);
 
-// Configures `analyzer` for `format` as the filter would.
+// Configures `analyzer` for `format` as the filter would. An accepted format
+// leaves the analyzer inert only when its buffers could not be allocated:
+// then nothing would be analysed, and the stream would seem empty, so that
+// throws std::bad_alloc.
 void ConfigureAnalyzer(CAudioAnalyzer& analyzer, const PcmFormat& format, bool keepFeatures);
 
 // One analyzer for each of options.threads and as many threads running `work`

@@ -44,6 +44,11 @@ size_t ReadBlock(const PcmRead& read, std::vector<int16_t>& buffer, size_t block
     }
 }
 
+// A second the analyzer could not store puts every later one a place early.
+void CheckNoSecondLost(const CAudioAnalyzer& analyzer, uint64_t lostBefore) {
+    if (analyzer.LostSeconds() != lostBefore) throw std::bad_alloc();
+}
+
 // Reads whole blocks, on a thread of its own when one can start: Request
 // starts the read of the next block, Take waits for it. Without the thread
 // (or not asked for one), Take reads on the caller's thread.
@@ -140,6 +145,7 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
     int current = 0;
     reader.Request(&buffers[current]);
     uint64_t total = 0;
+    const uint64_t lostBefore = analyzer.LostSeconds();
     for (;;) {
         size_t got = reader.Take();
         if (got == 0) break;
@@ -147,6 +153,7 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
         const int next = twoBuffers ? 1 - current : current;
         if (!last && twoBuffers) reader.Request(&buffers[next]);
         ProcessTimed(analyzer, buffers[current].data(), got, options.engineSeconds);
+        CheckNoSecondLost(analyzer, lostBefore);
         if (options.secondsReady) options.secondsReady(analyzer);
         total += got;
         if (options.progress) options.progress(total);
@@ -187,8 +194,10 @@ uint64_t AnalyzeInChunks(CAudioAnalyzer& analyzer, const PcmFormat& format, cons
             // the caller's analyzer takes it from a fresh second boundary.
             if (options.progress && chunk->bytes > 0) options.progress(total);
             std::vector<int16_t> scratch;
+            const uint64_t lostBefore = analyzer.LostSeconds();
             FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk->data.data()), chunk->bytes,
                        options.blockBytes, scratch, options.engineSeconds);
+            CheckNoSecondLost(analyzer, lostBefore);
             if (options.secondsReady) options.secondsReady(analyzer);
             return total;
         }

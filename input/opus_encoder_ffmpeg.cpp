@@ -90,6 +90,7 @@ struct OpusEncoding {
         codec->sample_fmt = AV_SAMPLE_FMT_S16;
         codec->bit_rate = channels == 1 ? 32000 : 48000;
         codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+        codec->flags |= AV_CODEC_FLAG_BITEXACT;
         av_channel_layout_copy(&codec->ch_layout, &layout);
         if (avformat_alloc_output_context2(&format, nullptr, "ogg", nullptr) < 0 || !format)
             return "cannot make an Ogg stream";
@@ -106,6 +107,9 @@ struct OpusEncoding {
         io = avio_alloc_context(ioBuffer, ioSize, 1, this, nullptr, &OpusEncoding::Write, nullptr);
         if (!io) return "out of memory";
         format->pb = io;
+        // The same audio gives the same bytes: no random stream serial, no
+        // library version in the headers, so a page can be made again and compared.
+        format->flags |= AVFMT_FLAG_BITEXACT;
         if ((status = avformat_write_header(format, nullptr)) < 0) return Reason("cannot write the Ogg header", status);
         SwrContext* raw = nullptr;
         swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_S16, kOpusRate, &layout, AV_SAMPLE_FMT_S16, sampleRate, 0,

@@ -29,6 +29,9 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
         file_ = stdin;
         SetBinaryMode(stdin);
         WidenPipeBuffer(stdin);
+        // A whole file given as standard input (`< file`) is read as one opened by name.
+        uint64_t size = 0, position = 0;
+        wholeFile_ = FileSize(stdin, &size) && FilePosition(stdin, &position) && position == 0;
     } else {
         file_ = std::fopen(name.c_str(), "rb");
         if (!file_) {
@@ -37,6 +40,7 @@ bool PcmInput::Open(const std::string& name, const PcmInputOptions& options, std
             return false;
         }
         ownsFile_ = true;
+        wholeFile_ = true;
     }
     source_ = std::make_unique<FileByteSource>(file_);
     if (options.raw) {
@@ -175,9 +179,9 @@ size_t PcmInput::Read(void* buffer, size_t n) {
 }
 
 bool PcmInput::DataStart(uint64_t& start) const {
-    // A file opened by name, its PCM taken as stored: our reader's data, or raw bytes from the start.
+    // A whole file, its PCM taken as stored: our reader's data, or raw bytes from the start.
     // RIFX's samples are swapped on the way: not as stored.
-    if (!ownsFile_ || decoder_ || !source_ || !source_->CanSeek() || (wav_ && wav_->IsBigEndian())) return false;
+    if (!wholeFile_ || decoder_ || !source_ || !source_->CanSeek() || (wav_ && wav_->IsBigEndian())) return false;
     // The first data bytes, read to look at them, are still to be handed out.
     start = wav_ ? wav_->DataPosition() - HeadLeft() : 0;
     return true;

@@ -58,7 +58,8 @@ public:
     size_t Read(void* buffer, size_t n);
 
     // For workers that read ranges of their own, before any Read: true when
-    // the PCM lies as stored in a file opened by name that this system reads
+    // the PCM lies as stored in a whole file (opened by name, or standard
+    // input redirected from a file at its first byte) that this system reads
     // at any offset (a WAV or RF64 file taken as stored, or a raw file), with
     // `bytes` of it. ReadAt then reads from `offset` counted from the first
     // byte of the PCM, from any thread; fewer bytes only at the end of the
@@ -79,6 +80,7 @@ private:
 
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
+    bool wholeFile_ = false;  // a regular file read from its first byte: by name, or as `< file`
     std::unique_ptr<FileByteSource> source_;
     std::unique_ptr<RecordingByteSource> recorder_;
     std::unique_ptr<WavReader> wav_;

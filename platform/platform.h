@@ -36,6 +36,8 @@ bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t n, size_t
 // 64-bit file positioning (files beyond 2 GiB on 32-bit Windows too).
 bool SeekFile(std::FILE* file, uint64_t offset);
 bool FileSize(std::FILE* file, uint64_t* size);
+// The position the next read starts from; false where the stream has none (a pipe).
+bool FilePosition(std::FILE* file, uint64_t* position);
 
 // Whether `path` names a folder, or an existing regular file (after
 // following symbolic links).

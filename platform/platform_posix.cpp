@@ -74,6 +74,13 @@ bool SeekFile(std::FILE* file, uint64_t offset) {
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
+bool FilePosition(std::FILE* file, uint64_t* position) {
+    const off_t at = ftello(file);
+    if (at < 0) return false;
+    *position = static_cast<uint64_t>(at);
+    return true;
+}
+
 bool FileSize(std::FILE* file, uint64_t* size) {
     struct stat info;
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return false;

@@ -51,6 +51,13 @@ bool SeekFile(std::FILE* file, uint64_t offset) {
     return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
 }
 
+bool FilePosition(std::FILE* file, uint64_t* position) {
+    const __int64 at = _ftelli64(file);
+    if (at < 0) return false;
+    *position = static_cast<uint64_t>(at);
+    return true;
+}
+
 bool FileSize(std::FILE* file, uint64_t* size) {
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     LARGE_INTEGER bytes;

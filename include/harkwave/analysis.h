@@ -184,7 +184,11 @@ HARKWAVE_API void HARKWAVE_CALL harkwave_analyzer_destroy(harkwave_analyzer* ana
  * Returns:
  *   HARKWAVE_OK              the block was analysed
  *   HARKWAVE_ERROR_ARGUMENT  analyzer is NULL, or bytes is NULL with a count
- *   HARKWAVE_ERROR_MEMORY    out of memory; the block may be partly analysed
+ *   HARKWAVE_ERROR_MEMORY    out of memory; the block may be partly analysed.
+ *                            When a completed second could not be kept, the
+ *                            list is out of step with the stream: every later
+ *                            call returns this too, until
+ *                            harkwave_analyzer_reset starts a new stretch
  * Thread rule: one call on this analyzer at a time.
  */
 HARKWAVE_API int HARKWAVE_CALL harkwave_analyzer_process_bytes(harkwave_analyzer* analyzer, const void* bytes,

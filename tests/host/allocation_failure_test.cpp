@@ -1,10 +1,13 @@
 // Memory running out at every allocation in turn: removing stored seconds
 // changes all or nothing, and a piece that cannot be stored is named, whole,
-// while every other piece is stored as usual.
+// while every other piece is stored as usual; a stream analysed on the
+// calling thread is whole or fails, never short or shifted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "host/host_units.h"
 #include "host/remove_stored_seconds.h"
 #include "host/report_collector.h"
+#include "host/stream_analysis.h"
 #include "host/stretch_recorder.h"
 #include "results/commit_segment.h"
 #include "tests/support/synthetic_pcm.h"
@@ -149,6 +153,55 @@ TEST(OutOfMemory, APieceThatCannotBeStoredIsNamedAndTheOthersAreStored) {
         }
     }
     EXPECT_GT(lossesSeen, 0);
+}
+
+TEST(OutOfMemory, AStreamIsAnalysedWholeOrFails) {
+    PcmFormat format;
+    format.sampleRate = 44100;
+    format.channels = 2;
+    const std::vector<unsigned char> pcm = SyntheticPcm(format.sampleRate, format.channels, 6.5, 5);
+    // Read in small blocks, so that the per-second list grows while the data comes.
+    const auto analyze = [&](CAudioAnalyzer& analyzer) {
+        size_t at = 0;
+        const PcmRead read = [&](void* buffer, size_t n) {
+            const size_t take = std::min(n, pcm.size() - at);
+            std::memcpy(buffer, pcm.data() + at, take);
+            at += take;
+            return take;
+        };
+        StreamAnalysisOptions options;
+        options.blockBytes = 8192;
+        options.keepFeatures = true;
+        AnalyzeStream(analyzer, format, read, options);
+    };
+    CAudioAnalyzer reference;
+    analyze(reference);
+    ASSERT_EQ(reference.SecondResults().size(), 6u);
+
+    int failures = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        ASSERT_LT(n, 1000);
+        CAudioAnalyzer analyzer;
+        bool threw = false;
+        bool failed = false;
+        {
+            FailingAllocation failing(n);
+            try {
+                analyze(analyzer);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            failed = failing.Failed();
+        }
+        if (!failed) break;
+        ++failures;
+        if (threw) continue;
+        // The failure was absorbed on the way: then nothing may be missing.
+        EXPECT_TRUE(analyzer.SecondResults() == reference.SecondResults());
+        EXPECT_EQ(analyzer.SecondFeatureLog().size(), reference.SecondFeatureLog().size());
+    }
+    EXPECT_GT(failures, 2);
 }
 
 }  // namespace

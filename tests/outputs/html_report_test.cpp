@@ -171,4 +171,9 @@ TEST(EmbeddedAudio, IsOpusInOgg) {
     EXPECT_NE(bytes.find("OpusHead"), std::string::npos);
     // About 48 kbit/s: a few dozen kilobytes for two seconds, not the 350 KB of PCM.
     EXPECT_LT(url.size(), size_t{40000});
+
+    // The same audio again gives the same copy, so a page can be made again and compared.
+    AudioEmbedder again(44100, 2);
+    again.Add(pcm.data(), pcm.size() * 2);
+    EXPECT_EQ(again.Finish(), url);
 }

@@ -119,8 +119,10 @@ HRESULT CAudioAnalysisFilter::CheckInputType(const AM_MEDIA_TYPE* mt) {
     const int32_t framesPer20ms = InputFramesPerAnalysisFrame(static_cast<int32_t>(rate));
     CAutoLock guard(&receiveLock);
     analyzer->Configure(framesPer20ms, channels);
-    configured = true;
-    return S_OK;
+    // An accepted format leaves the engine inert only for want of memory:
+    // connected anyway, the filter would analyse nothing and say nothing.
+    configured = analyzer->Configured();
+    return configured ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CAudioAnalysisFilter::ReceiveSample(IMediaSample* sample) {

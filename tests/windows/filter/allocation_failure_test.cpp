@@ -1,6 +1,7 @@
 // A filter whose analyzer or pin could not be allocated: the control methods
 // answer as documented and nothing touches the missing object. The nothrow
-// allocation is made to fail once for the object's size.
+// allocation is made to fail once for the object's size. An engine that
+// cannot set up its buffers for a format refuses the connection.
 #include <gtest/gtest.h>
 #include <control.h>
 #include <vfwmsgs.h>
@@ -25,6 +26,26 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return std::malloc(size ? size : 1);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+bool failNextAllocation = false;
+}  // namespace
+
+// GCC takes the replaced pair for a mismatch; malloc and free are the pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    if (failNextAllocation) {
+        failNextAllocation = false;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -137,6 +158,16 @@ TEST_F(AllocationFailureTest, WithoutAPin) {
     EXPECT_EQ(base.As(IID_IMediaPosition, &position), E_POINTER);
     EXPECT_EQ(base->Run(0), S_OK);
     EXPECT_EQ(base->Stop(), S_OK);
+}
+
+TEST_F(AllocationFailureTest, AnEngineThatCannotSetUpRefusesTheFormat) {
+    TestFilter filter;
+    TestMediaType type = TestMediaType::Pcm(48000, 2, 16);
+    failNextAllocation = true;
+    EXPECT_EQ(filter.object->CheckInputType(&type.mt), E_OUTOFMEMORY);
+    EXPECT_FALSE(failNextAllocation);  // the engine's allocation did fail
+    // With memory again, the same format is taken.
+    EXPECT_EQ(filter.object->CheckInputType(&type.mt), S_OK);
 }
 
 TEST_F(AllocationFailureTest, FilterItselfReportsOutOfMemory) {
