@@ -107,9 +107,24 @@ bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPla
     return true;
 }
 
+// --stats, of a file decoded in ranges: how many were spliced in, and where
+// the rest was decoded in order because a seam differed.
+std::string RangesText(const CheckedRanges& ranges, const PcmFormat& format) {
+    char text[160];
+    if (!ranges.inOrder) {
+        std::snprintf(text, sizeof text, "; decoded in %llu range%s, every seam checked",
+                      static_cast<unsigned long long>(ranges.taken), ranges.taken == 1 ? "" : "s");
+    } else {
+        std::snprintf(text, sizeof text, "; decoded in %llu range%s, then in order from %.2f s (a seam did not match)",
+                      static_cast<unsigned long long>(ranges.taken), ranges.taken == 1 ? "" : "s",
+                      static_cast<double>(ranges.inOrderFrom) / static_cast<double>(SecondBytes(format)));
+    }
+    return text;
+}
+
 // --stats: the speed, and the share of the engine in it.
 std::string SpeedLine(uint64_t bytes, const PcmFormat& format, double seconds, const StreamAnalysisOptions& options,
-                      double engineSeconds) {
+                      double engineSeconds, const CheckedRanges& ranges) {
     double audio = static_cast<double>(bytes) / static_cast<double>(SecondBytes(format));
     char text[200];
     std::snprintf(text, sizeof text,
@@ -117,7 +132,7 @@ std::string SpeedLine(uint64_t bytes, const PcmFormat& format, double seconds, c
                   audio, seconds, seconds > 0 ? audio / seconds : 0.0, options.threads,
                   options.threads > 1 ? "s" : options.readAhead ? " and one reading ahead" : "", engineSeconds, options.threads == 1 ? "" : " summed over them",
                   seconds > 0 ? 100.0 * engineSeconds / seconds : 0.0);
-    return text;
+    return options.openRangeReader ? text + RangesText(ranges, format) : std::string(text);
 }
 
 // The recorder's report: its store merged, one row per stored second. Seconds
@@ -242,12 +257,48 @@ PcmRead InterruptibleRead(PcmInput& input, std::atomic<bool>& cut, PageCopies& c
     };
 }
 
+// A worker's own decoding of the input, which Ctrl-C ends as it ends a read.
+class InterruptibleRangeReader final : public PcmRangeReader {
+public:
+    InterruptibleRangeReader(std::unique_ptr<PcmRangeReader> reader, std::atomic<bool>& cut)
+        : reader_(std::move(reader)), cut_(cut) {}
+    size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+        if (Interrupted()) {
+            cut_ = true;
+            return 0;
+        }
+        return reader_->ReadAt(offset, buffer, n);
+    }
+    bool Failed() const override { return reader_->Failed(); }
+
+private:
+    std::unique_ptr<PcmRangeReader> reader_;
+    std::atomic<bool>& cut_;
+};
+
+// Several workers on a compressed file that decodes from any offset: each
+// decodes its own ranges, spliced where their seams agree.
+void DecodeRanges(PcmInput& input, std::atomic<bool>& cut, StreamAnalysisOptions& options) {
+    options.rangeBytes = input.ExpectedBytes();
+    options.seamBytes = SeamBytes(input.Format());
+    options.openRangeReader = [&input, &cut]() -> std::unique_ptr<PcmRangeReader> {
+        std::unique_ptr<PcmRangeReader> reader = input.OpenRangeReader();
+        if (!reader) return nullptr;
+        return std::make_unique<InterruptibleRangeReader>(std::move(reader), cut);
+    };
+}
+
 // Several workers on a file whose PCM lies as stored: each reads its own
-// ranges. The page's audio and waveform need the PCM in order.
+// ranges; or on one that decodes from any offset. The page's audio and
+// waveform need the PCM in order.
 void ReadRangesWhereStored(PcmInput& input, std::atomic<bool>& cut, const PageCopies& copies,
                            StreamAnalysisOptions& options) {
     uint64_t rangeBytes = 0;
-    if (options.threads <= 1 || copies.Any() || !input.ReadsAtAnyOffset(rangeBytes)) return;
+    if (options.threads <= 1 || copies.Any()) return;
+    if (!input.ReadsAtAnyOffset(rangeBytes)) {
+        if (input.DecodesInRanges()) DecodeRanges(input, cut, options);
+        return;
+    }
     options.rangeBytes = rangeBytes;
     options.readAt = [&input, &cut](uint64_t offset, void* buffer, size_t n) -> size_t {
         if (Interrupted()) {
@@ -336,13 +387,15 @@ void AnalyzeInput(const CommandLine& line, const RunInput& run, const InputPlan&
     std::atomic<bool> cut{false};
     const PcmRead read = InterruptibleRead(input, cut, copies);
     ReadRangesWhereStored(input, cut, copies, options);
+    CheckedRanges ranges;
+    options.checkedRanges = &ranges;
 
     const auto start = std::chrono::steady_clock::now();
     const uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();
     result.interrupted = cut;
-    if (line.stats) messages.Say(run.name, SpeedLine(bytes, format, seconds, options, engineSeconds));
+    if (line.stats) messages.Say(run.name, SpeedLine(bytes, format, seconds, options, engineSeconds, ranges));
     if (!CheckStreamEnd(run, input, format, bytes, outcome, messages)) return;
     if (features) {
         EndFeatureInput(plan, table, nextSecond, outcome);

@@ -386,7 +386,10 @@ const std::vector<OptionRow> kOptions = {
        "analysed at once, one per thread, and reported in the order\n"
        "given; a single input splits over at most 16 unless N says\n"
        "more (with one, a second thread reads ahead when the\n"
-       "process may use another CPU); the results do not depend on it"}},
+       "process may use another CPU); an MP3, AAC, Vorbis or Opus\n"
+       "file is decoded by the threads in ranges, each spliced in\n"
+       "only where its seam equals the decoding before it; the\n"
+       "results do not depend on it"}},
      SetThreads},
 
     {"--files-from", nullptr, true, kJobCommands, S::kJobs, "--files-from FILE",
@@ -434,7 +437,8 @@ const std::vector<OptionRow> kOptions = {
      SetQuiet},
     {"--stats", nullptr, false, kAudioCommands, S::kOther, "--stats",
      {{kAnalyzeOnly, "--stats",
-       "print the speed, and the time spent in the engine, on\n"
+       "print the speed, the time spent in the engine and how\n"
+       "many ranges of a compressed file were spliced in, on\n"
        "standard error"}},
      SetStats},
     {"--reference", nullptr, true, kScoreOnly, S::kOther, "--reference REF",

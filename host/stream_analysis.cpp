@@ -26,6 +26,11 @@ constexpr unsigned kMaxInFlightChunks = 64;
 constexpr uint64_t kRangesPerWorker = 8;
 constexpr uint64_t kMostRangeSeconds = 16;
 constexpr size_t kRangePieceBytes = 256 * 1024;
+// Ranges that are decoded: each costs its reader a pre-roll before it, so
+// fewer and longer ones; the last one reads to the end of the data.
+constexpr uint64_t kDecodedRangesPerWorker = 4;
+constexpr uint64_t kMostDecodedRangeSeconds = 64;
+constexpr uint64_t kToTheEnd = UINT64_MAX / 2;
 // Below this, handing a block to the reading thread costs more than its copy.
 constexpr size_t kReadAheadBlockBytes = 64 * 1024;
 // A block buffer starts this small and doubles while the data fills it, so a
@@ -233,16 +238,26 @@ struct Range {
     bool done = false;
     std::vector<SecondResult> results;
     std::vector<SecondFeatures> features;
+    // Read by a reader of the worker's own (checked seams): the seam bytes just
+    // before the range and its last ones; where the data ended in it, the bytes
+    // after its last whole second; whether its reader failed.
+    std::vector<unsigned char> leadIn;
+    std::vector<unsigned char> end;
+    std::vector<unsigned char> rest;
+    bool failed = false;
 };
 
-// Workers that take the next range, read it with readAt and analyse it, each
-// with its own analyzer and buffer; the caller collects the ranges in order.
+// Workers that take the next range, read it with readAt (or a reader of
+// their own) and analyse it, each with its own analyzer and buffer; the
+// caller collects the ranges in order.
 class RangeWorkers {
 public:
     RangeWorkers(const PcmFormat& format, const StreamAnalysisOptions& options, std::vector<Range>& ranges)
-        : options_(options), ranges_(ranges), secondBytes_(SecondBytes(format)) {
-        const size_t blocks = std::max<size_t>(1, kRangePieceBytes / options.blockBytes);
-        pieceBytes_ = blocks * options.blockBytes;
+        : options_(options), ranges_(ranges), secondBytes_(SecondBytes(format)), checked_(!options.readAt) {
+        // A checked range's pieces start on whole seconds: its partial last
+        // second and its seam bytes lie in its last piece.
+        const size_t unit = checked_ ? static_cast<size_t>(secondBytes_) : options.blockBytes;
+        pieceBytes_ = std::max<size_t>(1, kRangePieceBytes / unit) * unit;
         StartWorkers(format, options, analyzers_, threads_, [this](CAudioAnalyzer& analyzer) { Run(analyzer); });
     }
 
@@ -263,8 +278,43 @@ public:
     }
 
 private:
+    // Keeps what the caller checks a seam with, from a piece just read.
+    void KeepEnds(Range& range, const unsigned char* piece, size_t bytes, bool last) const {
+        if (!last && bytes >= options_.seamBytes)
+            range.end.assign(piece + bytes - options_.seamBytes, piece + bytes);
+        if (last) range.rest.assign(piece + bytes - bytes % secondBytes_, piece + bytes);
+    }
+
+    // Reads the range (after the seam bytes before it, when checked) and analyses it.
+    void AnalyzeRange(CAudioAnalyzer& analyzer, const PcmReadAt& readAt, Range& range, std::vector<int16_t>& buffer,
+                      std::vector<int16_t>& scratch, double* engineSeconds) {
+        analyzer.ResetAnalysis();
+        if (checked_ && range.offset > 0) {
+            range.leadIn.resize(options_.seamBytes);
+            range.leadIn.resize(readAt(range.offset - options_.seamBytes, range.leadIn.data(), options_.seamBytes));
+        }
+        auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+        uint64_t got = 0;
+        while (got < range.bytes) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(pieceBytes_, range.bytes - got));
+            const size_t piece = readAt(range.offset + got, buffer.data(), want);
+            FeedBlocks(analyzer, bytes, piece, options_.blockBytes, scratch, engineSeconds);
+            got += piece;
+            if (checked_) KeepEnds(range, bytes, piece, piece < want);
+            if (piece < want) break;
+        }
+        range.got = got;
+        // A second the engine could not store (out of memory) would shift every later one.
+        const uint64_t whole = checked_ ? got : got == range.bytes ? range.bytes : 0;
+        if (whole > 0 && analyzer.SecondResults().size() != whole / secondBytes_) throw std::bad_alloc();
+        range.results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
+        range.features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
+    }
+
     void Run(CAudioAnalyzer& analyzer) {
         std::vector<int16_t> buffer, scratch;
+        std::unique_ptr<PcmRangeReader> reader;
+        PcmReadAt readAt = options_.readAt;
         double engineSeconds = 0.0;
         std::exception_ptr failure;
         for (;;) {
@@ -275,24 +325,15 @@ private:
             Range& range = ranges_[static_cast<size_t>(i)];
             try {
                 if (buffer.empty()) buffer.resize((pieceBytes_ + 1) / 2);
-                analyzer.ResetAnalysis();
-                engineSeconds = 0.0;
-                uint64_t got = 0;
-                while (got < range.bytes) {
-                    const size_t want = static_cast<size_t>(std::min<uint64_t>(pieceBytes_, range.bytes - got));
-                    const size_t piece = options_.readAt(range.offset + got, buffer.data(), want);
-                    FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(buffer.data()), piece,
-                               options_.blockBytes, scratch, options_.engineSeconds ? &engineSeconds : nullptr);
-                    got += piece;
-                    if (piece < want) break;
+                if (checked_ && !reader && (reader = options_.openRangeReader())) {
+                    PcmRangeReader* r = reader.get();
+                    readAt = [r](uint64_t offset, void* to, size_t n) { return r->ReadAt(offset, to, n); };
                 }
-                range.got = got;
-                // A second the engine could not store (out of memory) would shift every later one.
-                if (got == range.bytes && analyzer.SecondResults().size() != range.bytes / secondBytes_)
-                    throw std::bad_alloc();
-                range.results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
-                range.features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
-                if (got < range.bytes) stopping_ = true;  // the data ends here: nothing later counts
+                engineSeconds = 0.0;
+                if (readAt) AnalyzeRange(analyzer, readAt, range, buffer, scratch, options_.engineSeconds ? &engineSeconds : nullptr);
+                range.failed = checked_ && (!reader || reader->Failed());
+                // The data ends here, or is read in order from here: nothing later counts.
+                if (range.got < range.bytes || range.failed) stopping_ = true;
             } catch (...) {
                 failure = std::current_exception();
                 stopping_ = true;
@@ -311,6 +352,7 @@ private:
     const StreamAnalysisOptions& options_;
     std::vector<Range>& ranges_;
     uint64_t secondBytes_;
+    bool checked_;  // each worker reads with a reader of its own, and seams are checked
     size_t pieceBytes_ = 0;
     std::vector<std::unique_ptr<CAudioAnalyzer>> analyzers_;
     std::vector<std::thread> threads_;
@@ -321,16 +363,29 @@ private:
     std::exception_ptr failure_;
 };
 
-// The ranges of whole seconds of data read at any offset.
-std::vector<Range> WholeSecondRanges(uint64_t bytes, uint64_t secondBytes, unsigned threads) {
+// The ranges of whole seconds of data read at any offset, about `perWorker`
+// for each thread, of at most `mostSeconds`.
+std::vector<Range> WholeSecondRanges(uint64_t bytes, uint64_t secondBytes, unsigned threads,
+                                     uint64_t perWorker = kRangesPerWorker, uint64_t mostSeconds = kMostRangeSeconds) {
     const uint64_t seconds = bytes / secondBytes;
-    const uint64_t rangeSeconds = std::max<uint64_t>(1, std::min(kMostRangeSeconds, seconds / (kRangesPerWorker * threads)));
+    const uint64_t rangeSeconds = std::max<uint64_t>(1, std::min(mostSeconds, seconds / (perWorker * threads)));
     std::vector<Range> ranges(static_cast<size_t>((seconds + rangeSeconds - 1) / rangeSeconds));
     for (size_t i = 0; i < ranges.size(); ++i) {
         ranges[i].offset = i * rangeSeconds * secondBytes;
         ranges[i].bytes = std::min(rangeSeconds, seconds - i * rangeSeconds) * secondBytes;
     }
     return ranges;
+}
+
+// Appends a range's seconds to the caller's analyzer, then lets them go.
+void AppendRange(CAudioAnalyzer& analyzer, Range& range, const StreamAnalysisOptions& options) {
+    // Both lists grow together or not at all; out of memory as the inserts were.
+    if (!analyzer.AppendCompletedSeconds(range.results.data(), options.keepFeatures ? range.features.data() : nullptr,
+                                         range.results.size())) {
+        throw std::bad_alloc();
+    }
+    std::vector<SecondResult>().swap(range.results);
+    std::vector<SecondFeatures>().swap(range.features);
 }
 
 uint64_t AnalyzeRanges(CAudioAnalyzer& analyzer, const PcmFormat& format, const StreamAnalysisOptions& options) {
@@ -347,13 +402,7 @@ uint64_t AnalyzeRanges(CAudioAnalyzer& analyzer, const PcmFormat& format, const 
         for (size_t i = 0; i < ranges.size(); ++i) {
             Range& range = workers->Wait(i);
             if (range.got < range.bytes) break;  // read again below, as the tail
-            if (!analyzer.AppendCompletedSeconds(range.results.data(),
-                                                 options.keepFeatures ? range.features.data() : nullptr,
-                                                 range.results.size())) {
-                throw std::bad_alloc();
-            }
-            std::vector<SecondResult>().swap(range.results);
-            std::vector<SecondFeatures>().swap(range.features);
+            AppendRange(analyzer, range, options);
             total += range.bytes;
             if (options.secondsReady) options.secondsReady(analyzer);
             if (options.progress) options.progress(total);
@@ -370,6 +419,83 @@ uint64_t AnalyzeRanges(CAudioAnalyzer& analyzer, const PcmFormat& format, const 
                                      : ProgressUpdate();
     return total + AnalyzeOnCallerThread(analyzer, SequentialReader(options.readAt, options.rangeBytes, offset), tail);
 }
+// The data from `read` after its first `skip` bytes, which are read and dropped.
+PcmRead SkippingRead(const PcmRead& read, uint64_t skip) {
+    auto skipped = std::make_shared<uint64_t>(0);
+    return [&read, skip, skipped](void* buffer, size_t n) -> size_t {
+        while (*skipped < skip && n > 0) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(n, skip - *skipped));
+            const size_t got = ReadFull(read, static_cast<unsigned char*>(buffer), want);
+            *skipped += got;
+            if (got < want) return 0;
+        }
+        return read(buffer, n);
+    };
+}
+
+uint64_t AnalyzeInOrder(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
+                        const StreamAnalysisOptions& options);
+
+// Ranges decoded by the workers' own readers, each taken only once its seam
+// with the one before is checked; from the first that is not, the data is
+// read in order. The last range reads to the end of the data and hands its
+// partial last second to the caller's analyzer.
+uint64_t AnalyzeCheckedRanges(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
+                              const StreamAnalysisOptions& options) {
+    const uint64_t secondBytes = SecondBytes(format);
+    std::vector<Range> ranges = WholeSecondRanges(options.rangeBytes, secondBytes, options.threads,
+                                                  kDecodedRangesPerWorker, kMostDecodedRangeSeconds);
+    if (ranges.empty()) ranges.emplace_back();
+    ranges.back().bytes = kToTheEnd;
+    uint64_t total = 0;  // bytes of the ranges taken
+    {
+        std::unique_ptr<RangeWorkers> workers;
+        try {
+            workers = std::make_unique<RangeWorkers>(format, options, ranges);
+        } catch (const std::system_error&) {
+            workers.reset();  // no thread could start; nothing was read
+        }
+        std::vector<unsigned char> before;  // the last bytes of the range taken last
+        for (size_t i = 0; workers && i < ranges.size(); ++i) {
+            Range& range = workers->Wait(i);
+            if (range.failed || (i > 0 && range.leadIn != before)) break;
+            AppendRange(analyzer, range, options);
+            if (options.checkedRanges) ++options.checkedRanges->taken;
+            total = range.offset + std::min(range.got, range.bytes) / secondBytes * secondBytes;
+            const bool ended = range.got < range.bytes;
+            if (ended) {
+                std::vector<int16_t> scratch;
+                FeedBlocks(analyzer, range.rest.data(), range.rest.size(), options.blockBytes, scratch,
+                           options.engineSeconds);
+                total += range.rest.size();
+            }
+            if (options.secondsReady) options.secondsReady(analyzer);
+            if (options.progress) options.progress(total);
+            if (ended) return total;
+            before.swap(range.end);
+        }
+    }
+    // From the first range not taken, as from data read in order.
+    if (options.checkedRanges) {
+        options.checkedRanges->inOrder = true;
+        options.checkedRanges->inOrderFrom = total;
+    }
+    StreamAnalysisOptions inOrder = options;
+    inOrder.openRangeReader = nullptr;
+    inOrder.progress = options.progress ? ProgressUpdate([&options, total](uint64_t bytes) { options.progress(total + bytes); })
+                                        : ProgressUpdate();
+    const PcmRead rest = SkippingRead(read, total);
+    return total + AnalyzeInOrder(analyzer, format, rest, inOrder);
+}
+
+uint64_t AnalyzeInOrder(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
+                        const StreamAnalysisOptions& options) {
+    if (options.threads <= 1) return AnalyzeOnCallerThread(analyzer, read, options);
+    if (options.readAt) return AnalyzeRanges(analyzer, format, options);
+    if (options.openRangeReader && options.seamBytes > 0 && options.seamBytes <= SecondBytes(format))
+        return AnalyzeCheckedRanges(analyzer, format, read, options);
+    return AnalyzeInChunks(analyzer, format, read, options);
+}
 }  // namespace
 
 uint64_t AnalyzeStream(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
@@ -377,7 +503,5 @@ uint64_t AnalyzeStream(CAudioAnalyzer& analyzer, const PcmFormat& format, const 
     ConfigureAnalyzer(analyzer, format, options.keepFeatures);
     StreamAnalysisOptions checked = options;
     if (checked.blockBytes == 0) checked.blockBytes = 1;
-    if (checked.threads <= 1) return AnalyzeOnCallerThread(analyzer, read, checked);
-    if (checked.readAt) return AnalyzeRanges(analyzer, format, checked);
-    return AnalyzeInChunks(analyzer, format, read, checked);
+    return AnalyzeInOrder(analyzer, format, read, checked);
 }

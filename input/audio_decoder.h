@@ -25,6 +25,24 @@ struct DecodeOptions {
     unsigned threads = 1;
 };
 
+// The PCM of one decoding read from any offset, for a worker of its own: its
+// own demuxer and decoder over the same file. Its samples are those of a
+// decoding from the start only where its codec's state settles within the
+// pre-roll it decodes before each offset, which nothing here proves: the
+// caller checks every seam (host/stream_analysis.h).
+class DecodedRange {
+public:
+    virtual ~DecodedRange() = default;
+    // Up to n bytes of the PCM from `offset` (whole frames), fastest onward
+    // from where the last read ended; fewer at the end of the audio, or where
+    // decoding stopped or could not be positioned (then Failed()).
+    virtual size_t ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
+    virtual bool Failed() const = 0;
+    // Where and why decoding stopped, as AudioDecoder::StopReason, once the
+    // end was read.
+    virtual std::string StopReason() const = 0;
+};
+
 class AudioDecoder {
 public:
     virtual ~AudioDecoder() = default;
@@ -36,6 +54,11 @@ public:
     virtual std::string StopReason() const = 0;
     // Bytes of PCM to expect, from the container's duration; 0 when unknown.
     virtual uint64_t ExpectedBytes() const = 0;
+    // Another decoding of the same input read from any offset, where that can
+    // be worth it: a file of a lossy codec that decodes one packet at a time
+    // (MP3, AAC, Vorbis, Opus), every packet timed, converted sample by sample
+    // (no resampling). Null otherwise.
+    virtual std::unique_ptr<DecodedRange> OpenRange() const { return nullptr; }
 };
 
 // True when this build decodes; false when it refuses everything.

@@ -25,6 +25,11 @@ bool MemoryByteSource::Size(uint64_t* size) const {
     return true;
 }
 
+std::unique_ptr<ByteSource> MemoryByteSource::OpenAnother() const {
+    if (!seekable_) return nullptr;
+    return std::make_unique<MemoryByteSource>(data_, size_);
+}
+
 FileByteSource::FileByteSource(std::FILE* file) : file_(file) {
     regular_ = FileSize(file_, &size_);
 }
@@ -40,6 +45,33 @@ bool FileByteSource::Size(uint64_t* size) const {
     if (!regular_) return false;
     *size = size_;
     return true;
+}
+
+std::unique_ptr<ByteSource> FileByteSource::OpenAnother() const {
+    if (!regular_) return nullptr;
+    return std::make_unique<FileAtByteSource>(file_, size_);
+}
+
+size_t FileAtByteSource::Read(void* buffer, size_t n) {
+    size_t got = 0;
+    if (!ReadFileAt(file_, position_, buffer, n, got)) failed_ = true;
+    position_ += got;
+    return got;
+}
+
+bool FileAtByteSource::Seek(uint64_t offset) {
+    if (offset > size_) return false;
+    position_ = offset;
+    return true;
+}
+
+bool FileAtByteSource::Size(uint64_t* size) const {
+    *size = size_;
+    return true;
+}
+
+std::unique_ptr<ByteSource> FileAtByteSource::OpenAnother() const {
+    return std::make_unique<FileAtByteSource>(file_, size_);
 }
 
 size_t RecordingByteSource::Read(void* buffer, size_t n) {

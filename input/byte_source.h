@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class ByteSource {
@@ -20,6 +21,9 @@ public:
     virtual bool Size(uint64_t* size) const = 0;
     // True after a read failed for another reason than the end of the input.
     virtual bool Failed() const = 0;
+    // A source of its own over the same bytes, with a position of its own, for
+    // a reader on another thread; null where the bytes can be read only once.
+    virtual std::unique_ptr<ByteSource> OpenAnother() const { return nullptr; }
 };
 
 // A byte range in memory, not owned; seekable unless told otherwise (so the
@@ -33,6 +37,7 @@ public:
     bool CanSeek() const override { return seekable_; }
     bool Size(uint64_t* size) const override;
     bool Failed() const override { return false; }
+    std::unique_ptr<ByteSource> OpenAnother() const override;
 
 private:
     const unsigned char* data_;
@@ -50,11 +55,33 @@ public:
     bool CanSeek() const override { return regular_; }
     bool Size(uint64_t* size) const override;
     bool Failed() const override { return std::ferror(file_) != 0; }
+    // A regular file's bytes read at any offset (ReadFileAt), so that readers
+    // on several threads share the open file and never its position.
+    std::unique_ptr<ByteSource> OpenAnother() const override;
 
 private:
     std::FILE* file_;
     bool regular_ = false;
     uint64_t size_ = 0;
+};
+
+// A regular file, not owned, read from a position of its own: any number of
+// them read one open file at once.
+class FileAtByteSource final : public ByteSource {
+public:
+    FileAtByteSource(std::FILE* file, uint64_t size) : file_(file), size_(size) {}
+    size_t Read(void* buffer, size_t n) override;
+    bool Seek(uint64_t offset) override;
+    bool CanSeek() const override { return true; }
+    bool Size(uint64_t* size) const override;
+    bool Failed() const override { return failed_; }
+    std::unique_ptr<ByteSource> OpenAnother() const override;
+
+private:
+    std::FILE* file_;
+    uint64_t size_;
+    uint64_t position_ = 0;
+    bool failed_ = false;
 };
 
 // Passes another source through and, while recording, keeps a copy of what a

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "input/audio_decoder.h"
@@ -14,6 +16,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/vorbis_parser.h>
 #include <libavformat/avformat.h>
 }
 
@@ -22,6 +25,12 @@ namespace {
 // A decoded frame is converted at most this many input frames at a time, so
 // that the PCM held never depends on how long a frame the file claims.
 constexpr int kPieceFrames = 4096;
+
+// A decoding read from an offset (OpenRange) starts this long before it, so
+// that the codec's state (MP3's bit reservoir and filter bank, AAC's and
+// Vorbis's overlapping blocks, Opus's pre-roll) has settled there; a move
+// forward by less than this decodes through instead.
+constexpr int64_t kPrerollMilliseconds = 1000;
 
 // In a program that keeps the libraries' messages (KeepLibraryMessages), the
 // last error they logged on this thread completes our own message.
@@ -60,6 +69,9 @@ struct PacketFreer {
 };
 struct FrameFreer {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct VorbisParserFreer {
+    void operator()(AVVorbisParseContext* p) const { av_vorbis_parse_free(&p); }
 };
 struct IoFreer {
     void operator()(AVIOContext* io) const {
@@ -190,6 +202,10 @@ bool IsDefaultLayout(const AVChannelLayout& layout) {
 class FfmpegDecoder final : public AudioDecoder {
 public:
     FfmpegDecoder(ByteSource& source, std::string consumed) : bytes_{source, std::move(consumed)} {}
+    // Over a source of its own (another decoding of the same file).
+    explicit FfmpegDecoder(std::unique_ptr<ByteSource> own) : own_(std::move(own)), bytes_{*own_, std::string()} {
+        ledger_.kept = true;
+    }
 
     bool Open(const std::string& name, const DecodeOptions& options, std::string& error);
     bool HoldsNoAudio() const { return noAudio_; }
@@ -198,8 +214,56 @@ public:
     size_t Read(void* buffer, size_t n) override;
     std::string StopReason() const override { return stopReason_; }
     uint64_t ExpectedBytes() const override { return expectedBytes_; }
+    std::unique_ptr<DecodedRange> OpenRange() const override;
+
+    // Positioning, for a decoding that reads ranges: after Open, counts the
+    // output frames from `from`'s first frame and checks that every frame's
+    // timestamp says where it lies; false when this decoding does not start
+    // where `from` starts, in the same format.
+    bool StartPositioning(const FfmpegDecoder& from);
+    uint64_t Position() const { return bytesOut_; }
+    // Moves forward to byte `offset` of the PCM (whole frames); false when
+    // that cannot be done exactly.
+    bool MoveTo(uint64_t offset);
+    // Decoding stopped before the end (an error, or frames out of place).
+    bool Stopped() const { return stopped_; }
 
 private:
+    // Where the frames lie, in output frames from the first one: packets
+    // before a jump are skipped undecoded, frames before `discardUntil` are
+    // decoded and dropped, and from there on every frame must follow the last.
+    struct Positioning {
+        bool on = false;
+        bool failed = false;
+        bool handing = false;  // the frames reached discardUntil: they must follow each other
+        int64_t discardUntil = 0;
+        int64_t next = 0;  // where the next frame must start, once handing
+    };
+
+    // The packets a range's decoding has read, counted by their durations
+    // (the timestamps of some containers skip where the samples do not), in
+    // the stream's time base: for each packet sent to the decoder and not yet
+    // matched with its frame, its time and where its samples start.
+    struct PacketLedger {
+        bool kept = false;    // by a decoding that reads ranges
+        bool broken = false;  // a packet came without a time or a duration
+        int64_t next = 0;     // where the next packet's samples start
+        int64_t origin = 0;   // where the first frame's samples start
+        std::deque<std::pair<int64_t, int64_t>> sent;
+        // Vorbis: the packets' samples told by their block sizes, as the
+        // decoder counts them (Ogg's times and durations are off by a
+        // block's quarter at some page starts).
+        std::unique_ptr<AVVorbisParseContext, VorbisParserFreer> vorbis;
+    };
+
+    bool DecodesInRanges() const;
+    int64_t FramesIn(int64_t duration) const;
+    int64_t Count(const AVPacket& packet);
+    int64_t FrameStart(const AVFrame& frame);
+    bool Place();
+    bool InPreroll() const { return positioning_.on && !positioning_.handing; }
+    bool DiscardTo(uint64_t offset);
+    bool SkipPacketsTo(int64_t start);
     int NextFrame();
     // The steps of Open.
     bool OpenInput(std::string& error);
@@ -217,7 +281,10 @@ private:
     void Stop(const std::string& why);
     double SecondsOut() const;
 
+    std::unique_ptr<ByteSource> own_;
     InputBytes bytes_;
+    std::string name_;
+    DecodeOptions options_;
     std::unique_ptr<AVIOContext, IoFreer> io_;
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
     std::unique_ptr<AVCodecContext, CodecFreer> codec_;
@@ -237,16 +304,63 @@ private:
     std::vector<uint8_t> pending_;  // converted PCM not yet read
     size_t pendingRead_ = 0;
     uint64_t bytesOut_ = 0;
+    int64_t firstPts_ = AV_NOPTS_VALUE;  // of the first frame decoded
+    Positioning positioning_;
+    PacketLedger ledger_;
 
     InputDescription description_;
     uint64_t expectedBytes_ = 0;
     int64_t expectedMicroseconds_ = 0;  // the container's duration; 0 when unknown
     std::string stopReason_;
+    bool stopped_ = false;
     bool noAudio_ = false;
+};
+
+// A decoding of its own, read from any offset: forward by decoding through or
+// skipping packets, backward by starting again from the file's start.
+class FfmpegRange final : public DecodedRange {
+public:
+    // `from` (the decoding from the start whose PCM this reads) outlives it.
+    FfmpegRange(const FfmpegDecoder& from, std::unique_ptr<ByteSource> source, std::string name,
+                DecodeOptions options)
+        : from_(from), source_(std::move(source)), name_(std::move(name)), options_(options) {
+        options_.threads = 1;
+    }
+
+    size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+        if (failed_) return 0;
+        if (!decoder_ || offset < decoder_->Position()) failed_ = !Restart();
+        if (!failed_ && !decoder_->MoveTo(offset)) failed_ = true;
+        if (failed_ || decoder_->Position() != offset) return 0;  // beyond the end
+        const size_t got = decoder_->Read(buffer, n);
+        if (got < n && decoder_->Stopped()) failed_ = true;
+        return got;
+    }
+    bool Failed() const override { return failed_; }
+    std::string StopReason() const override { return decoder_ ? decoder_->StopReason() : std::string(); }
+
+private:
+    bool Restart() {
+        decoder_.reset();
+        std::unique_ptr<ByteSource> source = source_->OpenAnother();
+        if (!source) return false;
+        decoder_ = std::make_unique<FfmpegDecoder>(std::move(source));
+        std::string error;
+        return decoder_->Open(name_, options_, error) && decoder_->StartPositioning(from_);
+    }
+
+    const FfmpegDecoder& from_;
+    std::unique_ptr<ByteSource> source_;
+    std::string name_;
+    DecodeOptions options_;
+    std::unique_ptr<FfmpegDecoder> decoder_;
+    bool failed_ = false;
 };
 
 bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, std::string& error) {
     lastLibraryError.clear();
+    name_ = name;
+    options_ = options;
     if (!OpenInput(error) || !OpenContainer(name, error) || !PickStream(options, error) ||
         !OpenCodec(options, error))
         return false;
@@ -393,6 +507,8 @@ bool FfmpegDecoder::DecodeFirstFrame(const DecodeOptions& options, std::string& 
         error = "cannot decode its audio (" + description_.codec + "): " + ErrorText(r);
         return false;
     }
+    if (r == 0) firstPts_ = frame_->pts;
+    if (r == 0 && ledger_.kept && (ledger_.origin = FrameStart(*frame_)) == INT64_MIN) ledger_.broken = true;
     if (!Configure(*frame_, options, error)) return false;
     if (r == AVERROR_EOF) {
         ended_ = true;
@@ -457,6 +573,9 @@ bool FfmpegDecoder::Configure(const AVFrame& first, const DecodeOptions& options
 int FfmpegDecoder::NextFrame() {
     for (;;) {
         int r = avcodec_receive_frame(codec_.get(), frame_.get());
+        // A packet that does not decode before the samples wanted (its bit
+        // reservoir lies before the jump) costs nothing: the seams are checked.
+        if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_EOF && InPreroll()) continue;
         if (r != AVERROR(EAGAIN)) return r;
         if (demuxEnded_) return AVERROR_EOF;
         r = av_read_frame(format_.get(), packet_.get());
@@ -470,9 +589,10 @@ int FfmpegDecoder::NextFrame() {
             av_packet_unref(packet_.get());
             continue;
         }
+        if (ledger_.kept) ledger_.sent.emplace_back(packet_->pts, Count(*packet_));
         r = avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
-        if (r < 0 && r != AVERROR(EAGAIN)) return r;
+        if (r < 0 && r != AVERROR(EAGAIN) && !InPreroll()) return r;
     }
 }
 
@@ -482,6 +602,7 @@ double FfmpegDecoder::SecondsOut() const {
 }
 
 void FfmpegDecoder::Stop(const std::string& why) {
+    stopped_ = true;
     char at[64];
     std::snprintf(at, sizeof at, "%.3f", SecondsOut());
     stopReason_ = std::string("decoding stopped after ") + at + " s of audio: " + why;
@@ -498,6 +619,7 @@ bool FfmpegDecoder::Hold() {
     }
     held_ = frame.nb_samples > 0;
     heldOffset_ = 0;
+    if (held_ && positioning_.on) held_ = Place();
     if (!held_) av_frame_unref(frame_.get());
     return held_;
 }
@@ -589,6 +711,149 @@ void FfmpegDecoder::CheckDuration() {
     std::snprintf(text, sizeof text, "the %s file announces %.2f s but holds %.2f s of audio; analysed what was there",
                   description_.container.c_str(), expected, decoded);
     stopReason_ = text;
+}
+
+bool FfmpegDecoder::DecodesInRanges() const {
+    if (!format_ || stream_ < 0 || firstPts_ == AV_NOPTS_VALUE || !bytes_.source.CanSeek()) return false;
+    const AVCodecID codec = format_->streams[stream_]->codecpar->codec_id;
+    const bool packetByPacket = codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_AAC ||
+                                codec == AV_CODEC_ID_VORBIS || codec == AV_CODEC_ID_OPUS;
+    // A resampler carries samples across any cut; a change of sample format
+    // (no dither) or a channel mix does not.
+    return packetByPacket && inRate_ == description_.analysed.sampleRate;
+}
+
+std::unique_ptr<DecodedRange> FfmpegDecoder::OpenRange() const {
+    if (!DecodesInRanges()) return nullptr;
+    std::unique_ptr<ByteSource> source = bytes_.source.OpenAnother();
+    if (!source) return nullptr;
+    return std::make_unique<FfmpegRange>(*this, std::move(source), name_, options_);
+}
+
+bool FfmpegDecoder::StartPositioning(const FfmpegDecoder& from) {
+    const PcmFormat& a = description_.analysed;
+    const PcmFormat& b = from.description_.analysed;
+    if (!held_ || ledger_.broken || firstPts_ != from.firstPts_ || a.sampleRate != b.sampleRate || a.channels != b.channels ||
+        inRate_ != from.inRate_ || inChannels_ != from.inChannels_ || inFormat_ != from.inFormat_)
+        return false;
+    positioning_.on = true;
+    positioning_.handing = true;
+    positioning_.next = frame_->nb_samples;
+    return true;
+}
+
+// A span of the stream's time base in output frames; INT64_MIN where it is
+// no whole number of them.
+int64_t FfmpegDecoder::FramesIn(int64_t duration) const {
+    const AVRational base = format_->streams[stream_]->time_base;
+    const AVRational frames{1, inRate_};
+    const int64_t n = av_rescale_q(duration, base, frames);
+    return av_rescale_q(n, frames, base) == duration ? n : INT64_MIN;
+}
+
+// Where the packet's samples start; counts its duration.
+int64_t FfmpegDecoder::Count(const AVPacket& packet) {
+    const int64_t start = ledger_.next;
+    const AVStream& st = *format_->streams[stream_];
+    int64_t duration = packet.duration;
+    if (st.codecpar->codec_id == AV_CODEC_ID_VORBIS) {
+        if (!ledger_.vorbis)
+            ledger_.vorbis.reset(av_vorbis_parse_init(st.codecpar->extradata, st.codecpar->extradata_size));
+        const int samples = ledger_.vorbis ? av_vorbis_parse_frame(ledger_.vorbis.get(), packet.data, packet.size) : -1;
+        const AVRational frames{1, st.codecpar->sample_rate};
+        duration = samples < 0 || st.codecpar->sample_rate <= 0 ? -1 : av_rescale_q(samples, frames, st.time_base);
+    }
+    if (packet.pts == AV_NOPTS_VALUE || duration < 0) ledger_.broken = true;
+    else ledger_.next += duration;
+    return start;
+}
+
+// Where a decoded frame's samples start, in the stream's time base;
+// INT64_MIN when that is not known. It comes from the last packet sent at or
+// before its time: the decoder moves the time of a frame it trims at the
+// start by what it trimmed, and a packet may decode to no frame at all.
+int64_t FfmpegDecoder::FrameStart(const AVFrame& frame) {
+    std::deque<std::pair<int64_t, int64_t>>& sent = ledger_.sent;
+    if (frame.pts == AV_NOPTS_VALUE) return INT64_MIN;
+    while (sent.size() > 1 && sent[1].first <= frame.pts) sent.pop_front();
+    if (ledger_.broken || sent.empty() || sent.front().first > frame.pts) return INT64_MIN;
+    const int64_t start = sent.front().second + (frame.pts - sent.front().first);
+    sent.pop_front();
+    return start;
+}
+
+// Where the frame just decoded lies: dropped while it ends before
+// discardUntil, cut to start there, and from there on right after the frame
+// before; else decoding stops. False when the frame is not handed out.
+bool FfmpegDecoder::Place() {
+    Positioning& p = positioning_;
+    const int64_t start = FrameStart(*frame_);
+    const int64_t at = start == INT64_MIN ? INT64_MIN : FramesIn(start - ledger_.origin);
+    if (at == INT64_MIN || (p.handing ? at != p.next : at > p.discardUntil)) {
+        Stop("its timestamps do not follow its samples");
+        return false;
+    }
+    if (!p.handing && at + frame_->nb_samples <= p.discardUntil) return false;
+    heldOffset_ = static_cast<int>(std::max<int64_t>(0, p.discardUntil - at));
+    p.handing = true;
+    p.next = at + frame_->nb_samples;
+    return true;
+}
+
+bool FfmpegDecoder::MoveTo(uint64_t offset) {
+    if (offset == bytesOut_) return true;
+    if (!positioning_.on || offset < bytesOut_ || offset % frameBytes_ != 0) return false;
+    const int64_t target = static_cast<int64_t>(offset / frameBytes_);
+    const int64_t preroll = av_rescale(kPrerollMilliseconds, inRate_, 1000);
+    const int64_t decoded = positioning_.handing ? positioning_.next : positioning_.discardUntil;
+    if (demuxEnded_ || ended_ || target - decoded <= preroll) return DiscardTo(offset);
+    pending_.clear();
+    pendingRead_ = 0;
+    if (held_) av_frame_unref(frame_.get());
+    held_ = false;
+    avcodec_flush_buffers(codec_.get());
+    ledger_.sent.clear();
+    positioning_.handing = false;
+    positioning_.discardUntil = target;
+    bytesOut_ = offset;
+    return SkipPacketsTo(target - preroll);
+}
+
+bool FfmpegDecoder::DiscardTo(uint64_t offset) {
+    uint8_t scratch[16384];
+    while (bytesOut_ < offset) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof scratch, offset - bytesOut_));
+        if (Read(scratch, want) < want) break;
+    }
+    return !stopped_;
+}
+
+// Reads packets without decoding them, up to the first one that ends after
+// output frame `start`, which goes to the decoder.
+bool FfmpegDecoder::SkipPacketsTo(int64_t start) {
+    const AVRational base = format_->streams[stream_]->time_base;
+    for (;;) {
+        int r = av_read_frame(format_.get(), packet_.get());
+        if (r == AVERROR_EOF) {
+            demuxEnded_ = true;
+            avcodec_send_packet(codec_.get(), nullptr);
+            return true;
+        }
+        if (r < 0) {
+            Stop(ErrorText(r));
+            return false;
+        }
+        const bool ours = packet_->stream_index == stream_;
+        const int64_t at = ours ? Count(*packet_) : 0;
+        const AVRational frames{1, inRate_};
+        const bool before = ours && av_rescale_q(ledger_.next - ledger_.origin, base, frames) <= start;
+        if (ours && !before) {
+            ledger_.sent.emplace_back(packet_->pts, at);
+            avcodec_send_packet(codec_.get(), packet_.get());  // in the pre-roll: errors pass
+        }
+        av_packet_unref(packet_.get());
+        if (ours && !before) return true;
+    }
 }
 
 size_t FfmpegDecoder::Read(void* buffer, size_t n) {

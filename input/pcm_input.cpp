@@ -204,10 +204,44 @@ size_t PcmInput::ReadAt(uint64_t offset, void* buffer, size_t n) {
     return got;
 }
 
+// A worker's own decoding of the file.
+class PcmInput::RangeReader final : public PcmRangeReader {
+public:
+    RangeReader(std::unique_ptr<DecodedRange> range, PcmInput& input) : range_(std::move(range)), input_(input) {}
+    size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+        const size_t got = range_->ReadAt(offset, buffer, n);
+        if (got < n && !range_->Failed()) input_.NoteRangeEnd(range_->StopReason());
+        return got;
+    }
+    bool Failed() const override { return range_->Failed(); }
+
+private:
+    std::unique_ptr<DecodedRange> range_;
+    PcmInput& input_;
+};
+
+bool PcmInput::DecodesInRanges() const { return ownsFile_ && decoder_ && decoder_->OpenRange() != nullptr; }
+
+std::unique_ptr<PcmRangeReader> PcmInput::OpenRangeReader() {
+    std::unique_ptr<DecodedRange> range = ownsFile_ && decoder_ ? decoder_->OpenRange() : nullptr;
+    if (!range) return nullptr;
+    return std::make_unique<RangeReader>(std::move(range), *this);
+}
+
+void PcmInput::NoteRangeEnd(const std::string& reason) {
+    std::lock_guard<std::mutex> lock(rangeEndMutex_);
+    rangeEndWarning_ = reason;
+}
+
 bool PcmInput::ReadFailed() const { return (source_ && source_->Failed()) || readAtFailed_; }
 
 std::string PcmInput::EndWarning() const {
-    if (decoder_) return decoder_->StopReason();
+    if (decoder_) {
+        // Read to its end by the decoder itself, or by a worker's own decoding.
+        std::string reason = decoder_->StopReason();
+        std::lock_guard<std::mutex> lock(rangeEndMutex_);
+        return reason.empty() ? rangeEndWarning_ : reason;
+    }
     const uint64_t frameBytes = 2 * static_cast<uint64_t>(std::max(1, description_.analysed.channels));
     if (!wav_ && rawBytes_ % frameBytes != 0) {
         // Headerless bytes that are no whole number of frames were likely

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "host/stream_analysis.h"
 #include "input/audio_decoder.h"
 #include "input/byte_source.h"
 #include "input/input_description.h"
@@ -67,12 +69,22 @@ public:
     bool ReadsAtAnyOffset(uint64_t& bytes) const;
     size_t ReadAt(uint64_t offset, void* buffer, size_t n);
 
+    // For workers that decode ranges of their own: true when the input is a
+    // file whose audio decodes from any offset (AudioDecoder::OpenRange).
+    // OpenRangeReader then makes one worker's reader (null when it cannot),
+    // a decoding of its own; the reader that reads the end of the audio
+    // leaves what decoding says of it for EndWarning.
+    bool DecodesInRanges() const;
+    std::unique_ptr<PcmRangeReader> OpenRangeReader();
+
     // After the data is read: a read error, or a data chunk cut short, or
     // where and why decoding stopped early.
     bool ReadFailed() const;
     std::string EndWarning() const;
 
 private:
+    class RangeReader;
+    void NoteRangeEnd(const std::string& reason);
     bool DataStart(uint64_t& start) const;
     uint64_t HeadLeft() const { return head_.size() - headRead_; }
     bool OpenDecoded(const std::string& name, const PcmInputOptions& options, std::string consumed,
@@ -92,6 +104,8 @@ private:
     uint64_t expectedBytes_ = 0;
     bool holdsNoAudio_ = false;
     std::atomic<bool> readAtFailed_{false};
+    mutable std::mutex rangeEndMutex_;
+    std::string rangeEndWarning_;  // what the range reader that read the end found
     int openErrno_ = 0;
 };
 

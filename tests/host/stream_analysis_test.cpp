@@ -324,3 +324,141 @@ TEST(StreamAnalysis, SecondBytesAreFiftyAnalysisFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// One worker's own reader of a decoded stream, as a decoder of its own gives
+// it: the bytes from any offset. A reader that jumps (reads elsewhere than
+// where its last read ended) into [unsettledFrom, unsettledTo) stands for a
+// decoder whose state never settles there: every byte it gives from that jump
+// on is wrong, or (`fails`) it stops and says so. Past the end it gives nothing.
+class JumpingReader final : public PcmRangeReader {
+public:
+    JumpingReader(const std::vector<unsigned char>& stream, uint64_t unsettledFrom, uint64_t unsettledTo, bool fails)
+        : stream_(stream), from_(unsettledFrom), to_(unsettledTo), fails_(fails) {}
+
+    size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+        if (offset >= stream_.size()) return 0;  // a range planned past the end
+        if (offset != position_) wrong_ = offset >= from_ && offset < to_;
+        if (wrong_ && fails_) failed_ = true;
+        if (failed_) return 0;
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(n, stream_.size() - offset));
+        auto* bytes = static_cast<unsigned char*>(buffer);
+        std::memcpy(bytes, stream_.data() + offset, take);
+        if (wrong_)
+            for (size_t i = 0; i < take; ++i) bytes[i] ^= 0x55;
+        position_ = offset + take;
+        return take;
+    }
+    bool Failed() const override { return failed_; }
+
+private:
+    const std::vector<unsigned char>& stream_;
+    uint64_t from_, to_;
+    bool fails_;
+    uint64_t position_ = 0;
+    bool wrong_ = false;
+    bool failed_ = false;
+};
+
+struct Decoded {
+    Outcome outcome;
+    CheckedRanges ranges;
+    uint64_t readInOrder = 0;  // bytes read from `read`
+};
+
+// Through the workers' own readers, planned over `estimate` bytes; the data
+// read in order comes from `read`.
+Decoded DecodedInRanges(const PcmFormat& format, const std::vector<unsigned char>& stream, unsigned threads,
+                        uint64_t estimate, uint64_t unsettledFrom, uint64_t unsettledTo, bool fails, bool drain) {
+    Decoded d;
+    size_t offset = 0;
+    PcmRead read = [&](void* buffer, size_t n) {
+        const size_t take = std::min(n, stream.size() - offset);
+        std::memcpy(buffer, stream.data() + offset, take);
+        offset += take;
+        d.readInOrder += take;
+        return take;
+    };
+    CAudioAnalyzer analyzer;
+    StreamAnalysisOptions options;
+    options.threads = threads;
+    options.blockBytes = 4096;
+    options.keepFeatures = true;
+    options.rangeBytes = estimate;
+    options.seamBytes = SeamBytes(format);
+    options.checkedRanges = &d.ranges;
+    options.openRangeReader = [&]() -> std::unique_ptr<PcmRangeReader> {
+        return std::make_unique<JumpingReader>(stream, unsettledFrom, unsettledTo, fails);
+    };
+    uint64_t lastProgress = 0;
+    options.progress = [&lastProgress](uint64_t bytes) {
+        EXPECT_GE(bytes, lastProgress);
+        lastProgress = bytes;
+    };
+    if (drain) options.secondsReady = DrainInto(d.outcome);
+    const uint64_t bytes = AnalyzeStream(analyzer, format, read, options);
+    EXPECT_EQ(lastProgress, bytes);
+    if (!drain) d.outcome = {analyzer.SecondResults(), analyzer.SecondFeatureLog(), bytes};
+    d.outcome.bytes = bytes;
+    return d;
+}
+
+TEST(StreamAnalysis, DecodedRangesWithEqualSeamsGiveTheSameSecondsWithoutReadingInOrder) {
+    const PcmFormat format{44100, 2};
+    const uint64_t second = SecondBytes(format);
+    // Lengths: not whole seconds, whole seconds, shorter than one range, shorter than one second, nothing.
+    for (double seconds : {37.4, 20.0, 2.5, 0.6, 0.0}) {
+        const std::vector<unsigned char> stream = MakeStream(format, seconds, 11);
+        const Outcome expected = Reference(format, stream);
+        const uint64_t size = stream.size();
+        // The length planned over is an estimate: exact, short, long, unknown.
+        for (uint64_t estimate : {size, size / 2, size + 10 * second, uint64_t{0}}) {
+            for (unsigned threads : {2u, 3u, 16u}) {
+                SCOPED_TRACE(std::to_string(seconds) + " s, estimate " + std::to_string(estimate) + ", " +
+                             std::to_string(threads) + " threads");
+                const Decoded d = DecodedInRanges(format, stream, threads, estimate, 0, 0, false, threads == 3);
+                ExpectSame(expected, d.outcome);
+                EXPECT_FALSE(d.ranges.inOrder);
+                EXPECT_EQ(d.readInOrder, 0u);
+                EXPECT_GE(d.ranges.taken, 1u);
+            }
+        }
+    }
+}
+
+// A range whose seam bytes differ from the end of the range before (its
+// decoder had not settled), or whose reader failed, is not used: from its
+// start the data is read in order, and every second is still the one a
+// decoding from the start gives; none of the wrong bytes reaches a second.
+TEST(StreamAnalysis, ADecodedRangeWhoseSeamDiffersIsReadInOrderInstead) {
+    const PcmFormat format{48000, 1};
+    const uint64_t second = SecondBytes(format);
+    const std::vector<unsigned char> stream = MakeStream(format, 41.3, 5);
+    const Outcome expected = Reference(format, stream);
+    struct Case {
+        uint64_t from, to;  // where a jump lands a reader in trouble
+        bool fails;
+    };
+    const Case cases[] = {{7 * second, 30 * second, false}, {7 * second, 30 * second, true},
+                          {12 * second, 18 * second, false}, {1, stream.size(), false}};
+    for (const Case& c : cases) {
+        for (unsigned threads : {2u, 5u}) {
+            for (bool drain : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + (c.fails ? ", fails, " : ", ") +
+                             std::to_string(threads) + " threads");
+                const Decoded d = DecodedInRanges(format, stream, threads, stream.size(), c.from, c.to, c.fails, drain);
+                ExpectSame(expected, d.outcome);
+                EXPECT_TRUE(d.ranges.inOrder);
+                // From a range boundary, not after the first jump into trouble; what
+                // came before was spliced and is not read again in the analysis.
+                EXPECT_EQ(d.ranges.inOrderFrom % second, 0u);
+                EXPECT_LE(d.ranges.inOrderFrom, c.to + SeamBytes(format));
+                EXPECT_GT(d.ranges.inOrderFrom, 0u);
+                EXPECT_EQ(d.readInOrder, stream.size());
+            }
+        }
+    }
+}
+
+}  // namespace

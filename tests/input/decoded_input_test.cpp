@@ -742,3 +742,158 @@ TEST_F(DecodedInput, RawInputThatIsNoWholeNumberOfFramesIsWarnedAbout) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kSample = std::string(HARKWAVE_SOURCE_DIR) + "/samples/harkwave-sample.wav";
+
+// What a reader of its own gives for [from, to), read in pieces of an awkward size.
+Bytes ReadRange(PcmRangeReader& reader, uint64_t from, uint64_t to) {
+    Bytes out(static_cast<size_t>(to - from));
+    size_t got = 0;
+    while (got < out.size()) {
+        const size_t n = reader.ReadAt(from + got, out.data() + got, std::min<size_t>(out.size() - got, 30011));
+        got += n;
+        if (n == 0) break;
+    }
+    out.resize(got);
+    return out;
+}
+
+// A worker's own decoding of a file gives, from any offset, the very bytes of
+// the decoding from the start: after its encoder delay or pre-skip is trimmed
+// and up to the padding its last packet drops; forward by jumps far and near,
+// and backward. Every codec that decodes in ranges, in the containers it comes in.
+TEST_F(DecodedInput, ADecodingOfItsOwnGivesFromAnyOffsetTheBytesOfTheDecodingFromTheStart) {
+    const struct {
+        const char* name;
+        const char* args;
+    } kFiles[] = {
+        {"cbr.mp3", "-t 20.3 -c:a libmp3lame -b:a 128k"},
+        {"vbr-without-seek-table.mp3", "-t 20.3 -c:a libmp3lame -q:a 5 -write_xing 0"},
+        {"tagged.mp3", "-t 20.3 -c:a libmp3lame -id3v2_version 3 -write_id3v1 1 -metadata title=Harkwave"},
+        {"mono-48000.mp3", "-t 17.9 -ar 48000 -ac 1 -c:a libmp3lame"},
+        {"short.mp3", "-t 2.7 -c:a libmp3lame"},
+        {"aac.m4a", "-t 20.3 -c:a aac -aac_pns 0"},
+        {"adts.aac", "-t 20.3 -c:a aac -aac_pns 0 -f adts"},
+        {"vorbis.ogg", "-t 20.3 -c:a libvorbis"},
+        {"opus.opus", "-t 20.3 -c:a libopus"},
+        {"short.opus", "-t 2.3 -c:a libopus"},
+    };
+    for (const auto& file : kFiles) {
+        SCOPED_TRACE(file.name);
+        const std::string path = Make(kSample, file.args, file.name);
+        const Opened whole = OpenAndRead(path);
+        ASSERT_TRUE(whole.ok) << whole.error;
+        PcmInput input;
+        std::string error;
+        ASSERT_TRUE(input.Open(path, PcmInputOptions(), error)) << error;
+        ASSERT_TRUE(input.DecodesInRanges());
+        const uint64_t second = SecondBytes(input.Format());
+        const uint64_t size = whole.pcm.size();
+        ASSERT_GT(size, 2 * second);
+        auto expect = [&](PcmRangeReader& reader, uint64_t from, uint64_t to) {
+            const Bytes got = ReadRange(reader, from, to);
+            const uint64_t end = std::min(to, size);
+            ASSERT_EQ(got.size(), end - from) << "from " << from;
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.pcm.begin() + static_cast<std::ptrdiff_t>(from)))
+                << "from " << from << " to " << end;
+        };
+        std::unique_ptr<PcmRangeReader> a = input.OpenRangeReader(), b = input.OpenRangeReader();
+        ASSERT_TRUE(a && b);
+        const uint64_t last = (size / second) * second;  // the partial last second's start
+        expect(*b, last - second / 4, size + second);    // to the end, and nothing past it
+        expect(*a, 0, second / 2);
+        if (size > 12 * second) {
+            expect(*a, 5 * second - 4, 7 * second);   // a jump
+            expect(*a, 7 * second, 8 * second);       // onward
+            expect(*a, 8 * second + second / 2 + 12, 9 * second);  // near: decoded through
+            expect(*a, 3 * second, 4 * second);       // back
+            expect(*b, 11 * second, 12 * second);     // back, on a reader that had read the end
+        } else {
+            expect(*a, second, 2 * second);
+        }
+        EXPECT_FALSE(a->Failed());
+        EXPECT_FALSE(b->Failed());
+        expect(*a, last, size);
+    }
+}
+
+// Where the samples of one range cannot equal those of the decoding from the
+// start, no range is offered: a resampled rate (the resampler holds samples
+// across any cut), a lossless codec (FLAC decodes with its own threads), a
+// stream read in order.
+TEST_F(DecodedInput, NoRangesWhereConversionOrTheSourceCarriesStateAcrossACut) {
+    const std::string resampled = Make(kSample, "-t 5 -ar 22050 -c:a libmp3lame", "22050.mp3");
+    const std::string flac = Make(kSample, "-t 5", "lossless.flac");
+    for (const std::string& path : {resampled, flac}) {
+        PcmInput input;
+        std::string error;
+        ASSERT_TRUE(input.Open(path, PcmInputOptions(), error)) << error;
+        EXPECT_FALSE(input.DecodesInRanges()) << path;
+        EXPECT_EQ(input.OpenRangeReader(), nullptr);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The program on several threads splices the ranges its workers decode where
+// every seam is equal, and gives the features of one thread decoding the file
+// from the start, bit for bit. AAC coded with noise substitution draws its
+// noise from a generator that runs through the whole stream, so a decoder
+// started anywhere else never agrees: the first seam differs and the rest is
+// decoded in order, with the same features again.
+TEST_F(DecodedInput, TheProgramOnSeveralThreadsGivesTheFeaturesOfOneDecodingFromTheStart) {
+    const struct {
+        const char* name;
+        const char* args;
+        bool spliced;
+    } kFiles[] = {
+        {"music.mp3", "-t 21.5 -c:a libmp3lame", true},
+        {"music.m4a", "-t 21.5 -c:a aac -aac_pns 0", true},
+        {"noise-substituted.m4a", "-t 21.5 -c:a aac -aac_pns 1", false},
+        {"music.ogg", "-t 21.5 -c:a libvorbis", true},
+        {"music.opus", "-t 21.5 -c:a libopus", true},
+    };
+    for (const auto& file : kFiles) {
+        SCOPED_TRACE(file.name);
+        const std::string path = Make(kSample, file.args, file.name);
+        const Ran one = Harkwave(dir_, "features --quiet --threads 1 " + Quote(path));
+        ASSERT_EQ(one.status, 0) << one.err;
+        const Ran several = Harkwave(dir_, "features --quiet --stats --threads 4 " + Quote(path));
+        ASSERT_EQ(several.status, 0) << several.err;
+        EXPECT_GT(one.out.size(), 1000u);
+        EXPECT_EQ(several.out, one.out);
+        EXPECT_NE(several.err.find(file.spliced ? "ranges, every seam checked" : "then in order from"),
+                  std::string::npos)
+            << several.err;
+        const Ran analyzed = Harkwave(dir_, "analyze --csv --threads 4 " + Quote(path));
+        const Ran analyzedOne = Harkwave(dir_, "analyze --csv --threads 1 " + Quote(path));
+        EXPECT_EQ(analyzed.out, analyzedOne.out);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Ranges planned over what the header announces, for a file cut short: the
+// ranges past its end find nothing, and the word on the end is the one a
+// decoding from the start gives.
+TEST_F(DecodedInput, ACompressedFileCutShortGivesOnSeveralThreadsWhatOneGives) {
+    Bytes mp3 = FileBytes(Make(kSample, "-t 21.5 -c:a libmp3lame", "whole.mp3"));
+    mp3.resize(mp3.size() * 3 / 5);
+    const std::string cut = dir_ + "/cut.mp3";
+    WriteBytes(cut, mp3);
+    const Ran one = Harkwave(dir_, "features --threads 1 " + Quote(cut));
+    const Ran several = Harkwave(dir_, "features --threads 4 " + Quote(cut));
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(several.status, 0);
+    EXPECT_EQ(several.out, one.out);
+    EXPECT_EQ(several.err, one.err);
+    EXPECT_NE(one.err.find("the MP3 file announces 21.5"), std::string::npos) << one.err;
+}
+
+}  // namespace
