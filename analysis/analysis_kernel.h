@@ -10,12 +10,13 @@ enum class AnalysisKernel {
     kPlain,  // scalar loops, exactly as the steps are written
     kSse2,   // 128-bit vectors; the floor of every x86 build
     kAvx2,   // 256-bit vectors, with FMA
-    kAvxVnni // the same with AVX-VNNI's dot products in the exact autocorrelation
+    kAvxVnni, // the same with AVX-VNNI's dot products in the exact autocorrelation
+    kAvx512   // the same, with the hot steps in 512-bit vectors (AVX-512 F, BW, VL and VNNI)
 };
 
 // Every kernel, plainest first: the list that tests and measurements walk.
 constexpr AnalysisKernel kEveryKernel[] = {AnalysisKernel::kPlain, AnalysisKernel::kSse2, AnalysisKernel::kAvx2,
-                                           AnalysisKernel::kAvxVnni};
+                                           AnalysisKernel::kAvxVnni, AnalysisKernel::kAvx512};
 
 // True when this build has the kernel and this CPU can run it.
 bool KernelRuns(AnalysisKernel kernel);

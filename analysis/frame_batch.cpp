@@ -17,6 +17,9 @@ namespace {
 const VectorSteps* VectorFormOf(AnalysisKernel kernel, int32_t n, int32_t p) {
 #if defined(__i386__) || defined(__x86_64__)
     if (!VectorStepsHold(n, p)) return nullptr;
+#if defined(__x86_64__)
+    if (kernel == AnalysisKernel::kAvx512 && KernelRuns(kernel)) return &kAvx512Steps;
+#endif
     if (kernel == AnalysisKernel::kAvxVnni && KernelRuns(kernel)) return &kAvxVnniSteps;
     if (kernel == AnalysisKernel::kAvx2 && KernelRuns(kernel)) return &kAvx2Steps;
     if (kernel == AnalysisKernel::kSse2 && KernelRuns(kernel)) return &kSse2Steps;

@@ -38,25 +38,26 @@ static constexpr std::size_t SampleCopyLength(int32_t n) {
 
 // The high bytes of the windowed frame, for loud frames on CPUs with 8-bit
 // dot products: quads of samples start up to 3 before the frame, and a block
-// of 32 lags reads up to 34 samples past it.
+// of 64 lags (the 512-bit form) reads up to 66 samples past it.
 constexpr std::size_t kByteLead = 32;
-constexpr std::size_t kByteTail = 64;
+constexpr std::size_t kByteTail = 96;
 static constexpr std::size_t ByteCopyLength(int32_t n) {
     return kByteLead + static_cast<std::size_t>(n) + kByteTail;
 }
 
 // Step 2's exact sums, written in whole blocks of lags past n, and their
 // quotients in single precision, written four at a time.
-constexpr std::size_t kLagTail = 64;
+constexpr std::size_t kLagTail = 128;
 constexpr std::size_t kQuotientTail = 8;
 static constexpr std::size_t LagCount(int32_t n) { return static_cast<std::size_t>(n) + kLagTail; }
 static constexpr std::size_t QuotientCount(int32_t n) { return static_cast<std::size_t>(n) + kQuotientTail; }
 
-// Step 5 works on two frames at a time; each has a slot of its samples:
+// Step 5 works on up to four frames at a time (the 512-bit form; two in the
+// others); each has a slot of its samples:
 // backwards (x[n - 1 - j] at j), kLpcGap zeros that the highest lags read,
 // forwards, kLpcTail zeros. The AVX2 form keeps them as floats, the SSE2 form
 // as doubles; both hold the 16-bit samples exactly.
-constexpr int32_t kLpcSlots = 2;
+constexpr int32_t kLpcSlots = 4;
 constexpr std::size_t kLpcGap = 128;
 constexpr std::size_t kLpcTail = 64;
 static constexpr std::size_t LpcForwardOffset(int32_t n) { return static_cast<std::size_t>(n) + kLpcGap; }

@@ -1,5 +1,6 @@
 // The vector forms of the frame steps (vector_steps_sse2.cpp,
-// vector_steps_avx2.cpp, vector_steps_avxvnni.cpp), each compiled for its own instruction set. Only the
+// vector_steps_avx2.cpp, vector_steps_avxvnni.cpp and, on 64-bit x86,
+// vector_steps_avx512.cpp), each compiled for its own instruction set. Only the
 // step entries of frame_batch.cpp call them, and only when KernelRuns says the
 // CPU has that instruction set and VectorStepsHold(n, p).
 //
@@ -71,5 +72,6 @@ struct VectorSteps {
 extern const VectorSteps kSse2Steps;
 extern const VectorSteps kAvx2Steps;
 extern const VectorSteps kAvxVnniSteps;
+extern const VectorSteps kAvx512Steps;  // 64-bit x86 only
 
 #endif

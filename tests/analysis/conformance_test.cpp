@@ -34,7 +34,7 @@ Signal LoadSignal(const std::string& name) {
 class Conformance : public ::testing::TestWithParam<std::tuple<std::string, AnalysisKernel>> {
 protected:
     void SetUp() override {
-        if (!KernelRuns(std::get<1>(GetParam()))) GTEST_SKIP() << "kernel not runnable here";
+        if (!KernelRuns(std::get<1>(GetParam()))) GTEST_SKIP() << KernelName(std::get<1>(GetParam())) << " is not in this build or does not run on this CPU";
     }
 };
 

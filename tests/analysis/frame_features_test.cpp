@@ -22,7 +22,7 @@ std::string KernelParamName(const ::testing::TestParamInfo<AnalysisKernel>& info
 }
 
 void SkipUnlessRuns(AnalysisKernel kernel) {
-    if (!KernelRuns(kernel)) GTEST_SKIP() << KernelName(kernel) << " does not run on this CPU";
+    if (!KernelRuns(kernel)) GTEST_SKIP() << KernelName(kernel) << " is not in this build or does not run on this CPU";
 }
 
 // (frame length, kernel, position of the frame in its batch). The frame under

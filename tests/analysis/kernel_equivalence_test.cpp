@@ -30,7 +30,7 @@ bool SameFeatures(const FrameFeatures& a, const FrameFeatures& b) {
 class KernelEquivalence : public ::testing::TestWithParam<AnalysisKernel> {
 protected:
     void SetUp() override {
-        if (!KernelRuns(GetParam())) GTEST_SKIP() << KernelName(GetParam()) << " does not run on this CPU";
+        if (!KernelRuns(GetParam())) GTEST_SKIP() << KernelName(GetParam()) << " is not in this build or does not run on this CPU";
     }
 };
 
@@ -299,7 +299,8 @@ TEST(KernelSelection, EveryAnalyzerStartsWithTheFastestAndRefusesWhatCannotRun) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelEquivalence,
-                         ::testing::Values(AnalysisKernel::kSse2, AnalysisKernel::kAvx2, AnalysisKernel::kAvxVnni),
+                         ::testing::Values(AnalysisKernel::kSse2, AnalysisKernel::kAvx2, AnalysisKernel::kAvxVnni,
+                                           AnalysisKernel::kAvx512),
                          [](const ::testing::TestParamInfo<AnalysisKernel>& kernel) {
                              return std::string(KernelName(kernel.param));
                          });
