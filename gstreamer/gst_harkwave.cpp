@@ -11,7 +11,9 @@
 #include "gstreamer/analysis_conversion.h"
 #include "gstreamer/second_messages.h"
 #include "gstreamer/stretch_analysis.h"
+#include "host/thread_count.h"
 #include "outputs/output_file.h"
+#include "platform/platform.h"
 #include "results/result_file_writer.h"
 
 GST_DEBUG_CATEGORY_STATIC(harkwave_debug);
@@ -37,18 +39,25 @@ struct _GstHarkwave {
 
     gboolean features;  // object lock
     gchar* resultFile;  // object lock; null: no file
+    guint threads;      // object lock; 0: automatic
 
     GMutex analysisLock;
     Core* core;               // null only when it could not be allocated
     GstClockTime stretchPts;  // timestamp of the stretch's first sample
     GstClockTime nextPts;     // where the last buffer ended, for untimestamped ones
+    // Whether upstream is live, as asked with each segment: a live stream is
+    // analysed as it plays, on the streaming thread; another on workers.
+    bool live;
 };
 
 G_DEFINE_TYPE(GstHarkwave, gst_harkwave, GST_TYPE_AUDIO_FILTER)
 
 namespace {
 
-enum { PROP_0, PROP_FEATURES, PROP_RESULT_FILE };
+enum { PROP_0, PROP_FEATURES, PROP_RESULT_FILE, PROP_THREADS };
+
+// Far more than any machine runs at once; the CPUs cap it anyway.
+constexpr guint kMostThreads = 1024;
 
 // Every raw audio format, rate, channel count and layout the audio library
 // converts. The stream passes through as it is; the engine analyses a
@@ -132,6 +141,29 @@ bool WithFeatures(GstHarkwave* self) {
     return withFeatures;
 }
 
+// The threads a stretch starting now gets: one when the stream is live (its
+// messages come as it plays), else the threads property's, by the rule every
+// host follows. Called under the analysis lock (which is never taken under
+// the object lock).
+unsigned StretchThreads(GstHarkwave* self) {
+    if (self->live) return 1;
+    GST_OBJECT_LOCK(self);
+    const unsigned requested = self->threads;
+    GST_OBJECT_UNLOCK(self);
+    return AnalysingThreads(requested, UsableCpuCount());
+}
+
+// Asks upstream whether the stream is live; a stream that cannot say is
+// taken as live, and analysed on the streaming thread as ever.
+bool UpstreamIsLive(GstBaseTransform* trans) {
+    GstQuery* query = gst_query_new_latency();
+    gboolean live = TRUE;
+    if (gst_pad_peer_query(GST_BASE_TRANSFORM_SINK_PAD(trans), query))
+        gst_query_parse_latency(query, &live, nullptr, nullptr);
+    gst_query_unref(query);
+    return live != FALSE;
+}
+
 // Appends a message structure for each of the last `completed` seconds, then
 // lets the store take them.
 void DescribeCompleted(GstHarkwave* self, std::size_t completed, bool withFeatures,
@@ -152,8 +184,15 @@ void DescribeCompleted(GstHarkwave* self, std::size_t completed, bool withFeatur
     analysis.StoreCompleted();
 }
 
+// Describes every second still in work on the workers, once done.
+void CompleteLocked(GstHarkwave* self, bool withFeatures, std::vector<GstStructure*>& messages) {
+    if (!self->core->analysis.InStretch()) return;
+    DescribeCompleted(self, self->core->analysis.Complete(), withFeatures, messages);
+}
+
 // Ends the stretch in progress: what the resampler still holds of it is
-// analysed first (its seconds described), then the rest is stored.
+// analysed first, every second still in work finished (their seconds
+// described), then the rest is stored.
 void EndStretchLocked(GstHarkwave* self, bool withFeatures, std::vector<GstStructure*>& messages) {
     Core& core = *self->core;
     if (!core.analysis.InStretch()) return;
@@ -162,6 +201,7 @@ void EndStretchLocked(GstHarkwave* self, bool withFeatures, std::vector<GstStruc
                                                          core.converted.size() * sizeof(int16_t));
         DescribeCompleted(self, completed, withFeatures, messages);
     }
+    CompleteLocked(self, withFeatures, messages);
     core.analysis.EndStretch();
 }
 
@@ -186,6 +226,7 @@ bool AnalyseBuffer(GstHarkwave* self, GstBuffer* buffer, const BufferMap& map, b
     if (!analysis.InStretch()) {
         self->stretchPts = pts;
         core.conversion.Reset();  // no samples of the last stretch in this one
+        analysis.SetThreads(StretchThreads(self));
         analysis.BeginStretch(SignedStreamTime(segment, pts));
     }
     std::size_t completed = 0;
@@ -237,14 +278,17 @@ GstFlowReturn TransformIp(GstBaseTransform* trans, GstBuffer* buffer) {
     return GST_FLOW_OK;
 }
 
-void EndStretch(GstHarkwave* self) {
+using LockedStep = void (*)(GstHarkwave* self, bool withFeatures, std::vector<GstStructure*>& messages);
+
+// Runs one step on the analysis under its lock, then posts what it describes.
+void RunStep(GstHarkwave* self, LockedStep step) {
     if (self->core == nullptr) return;
     const bool withFeatures = WithFeatures(self);
     std::vector<GstStructure*> messages;
     std::vector<SecondSpan> lost;
     try {
         AnalysisLock lock(self);
-        EndStretchLocked(self, withFeatures, messages);
+        step(self, withFeatures, messages);
         lost = self->core->analysis.TakeLost();
     } catch (const std::bad_alloc&) {
         FreeAll(messages);
@@ -307,8 +351,16 @@ gboolean SinkEvent(GstBaseTransform* trans, GstEvent* event) {
     switch (GST_EVENT_TYPE(event)) {
         case GST_EVENT_FLUSH_STOP:
         case GST_EVENT_GAP:  // no audio for a while: what follows is not contiguous
-            EndStretch(self);
+            RunStep(self, EndStretchLocked);
             break;
+        case GST_EVENT_SEGMENT: {
+            // The seconds in work are timed on the segment they were heard in.
+            RunStep(self, CompleteLocked);
+            const bool live = UpstreamIsLive(trans);
+            AnalysisLock lock(self);
+            self->live = live;
+            break;
+        }
         case GST_EVENT_EOS:
             FinishStream(self);
             break;
@@ -328,7 +380,11 @@ gboolean Start(GstBaseTransform* trans) {
 // Leaving PAUSED (on the way to NULL) ends the stretch in progress; the store
 // stays with the element.
 gboolean Stop(GstBaseTransform* trans) {
-    EndStretch(GST_HARKWAVE(trans));
+    GstHarkwave* self = GST_HARKWAVE(trans);
+    RunStep(self, EndStretchLocked);
+    if (self->core == nullptr) return TRUE;
+    AnalysisLock lock(self);
+    self->core->analysis.ReleaseWorkers();  // idle threads until the next start
     return TRUE;
 }
 
@@ -376,6 +432,11 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* psp
             self->resultFile = g_value_dup_string(value);
             GST_OBJECT_UNLOCK(self);
             break;
+        case PROP_THREADS:
+            GST_OBJECT_LOCK(self);
+            self->threads = g_value_get_uint(value);
+            GST_OBJECT_UNLOCK(self);
+            break;
         default:
             G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
             break;
@@ -393,6 +454,11 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
         case PROP_RESULT_FILE:
             GST_OBJECT_LOCK(self);
             g_value_set_string(value, self->resultFile);
+            GST_OBJECT_UNLOCK(self);
+            break;
+        case PROP_THREADS:
+            GST_OBJECT_LOCK(self);
+            g_value_set_uint(value, self->threads);
             GST_OBJECT_UNLOCK(self);
             break;
         default:
@@ -415,7 +481,8 @@ constexpr const char* kDescription =
     "comes, any other raw audio as a copy converted to 16 bits, 44100 Hz (for 11025, 22050, 88200 Hz "
     "...) or 48000 Hz, and mono (for more than two channels). A stretch of analysis runs from the "
     "first buffer to a flush, a gap, a discontinuity or the end of stream; its seconds are stored "
-    "as they complete, each replacing an earlier analysis of the same second.";
+    "as they complete, each replacing an earlier analysis of the same second. A stream that is not "
+    "live is analysed on several threads (see threads), its messages still in stream order.";
 
 constexpr const char* kSecondMessage =
     "\"harkwave\" per completed second: timestamp, stream-time, running-time (guint64, start of "
@@ -459,6 +526,16 @@ static void gst_harkwave_class_init(GstHarkwaveClass* klass) {
                             "result text file format, whole or not at all: through a temporary file "
                             "in the same folder and a rename (a FIFO or a device in place). None: no file",
                             nullptr, flags));
+    g_object_class_install_property(
+        objectClass, PROP_THREADS,
+        g_param_spec_uint("threads", "Threads",
+                          "Threads that analyse a stream that is not live (a file), each taking whole "
+                          "seconds; the messages still come in stream order, each a little after the "
+                          "buffer that completes its second, all before end of stream goes on. 0: one "
+                          "per CPU this process may use (at most 16); 1: on the streaming thread as each "
+                          "buffer comes. A live stream is always analysed on the streaming thread. Read "
+                          "at the start of each stretch",
+                          0, kMostThreads, 0, flags));
 
     gst_element_class_set_static_metadata(elementClass, "Harkwave audio analysis",
                                           "Filter/Analyzer/Audio", kDescription, "Harkwave developers");
@@ -481,6 +558,7 @@ static void gst_harkwave_class_init(GstHarkwaveClass* klass) {
 static void gst_harkwave_init(GstHarkwave* self) {
     self->features = FALSE;
     self->resultFile = nullptr;
+    self->threads = 0;
     g_mutex_init(&self->analysisLock);
     try {
         self->core = new Core();
@@ -489,4 +567,5 @@ static void gst_harkwave_init(GstHarkwave* self) {
     }
     self->stretchPts = 0;
     self->nextPts = GST_CLOCK_TIME_NONE;
+    self->live = true;
 }

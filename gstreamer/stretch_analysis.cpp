@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "host/host_units.h"
@@ -23,10 +25,39 @@ void StretchAnalysis::Configure(int32_t newRate, int32_t newChannels) {
 void StretchAnalysis::BeginStretch(int64_t streamStartNs) {
     EndStretch();
     recorder.BeginStretch(analyzer, streamStartNs / 100);
+    if (threads > 1 && Configured()) StartWorkers();
+}
+
+// The workers for this stretch: those kept, when they fit it.
+void StretchAnalysis::StartWorkers() {
+    const PcmFormat format{rate, channels};
+    if (!workers || workers->Threads() != threads || workers->Format().sampleRate != rate ||
+        workers->Format().channels != channels) {
+        workers.reset();
+        try {
+            workers = std::make_unique<PushedStreamWorkers>(format, threads);
+        } catch (const std::system_error&) {
+            return;  // the caller's thread analyses it, to the same seconds
+        }
+    }
+    active = workers.get();
+}
+
+void StretchAnalysis::ReleaseWorkers() {
+    StopWork();
+    workers.reset();
+}
+
+// Drops what is still in work (after Complete, nothing); the next stretch
+// starts from a clean state.
+void StretchAnalysis::StopWork() {
+    if (active) active->Restart();
+    active = nullptr;
 }
 
 size_t StretchAnalysis::Feed(const uint8_t* data, size_t size) {
     if (!InStretch() || !Configured() || size == 0) return 0;
+    if (active) return active->Push(data, size, analyzer) + active->TakeAnalysed(analyzer, false);
     const size_t before = analyzer.SecondResults().size();
     const int16_t* block = reinterpret_cast<const int16_t*>(data);
     if (reinterpret_cast<uintptr_t>(data) % alignof(int16_t) != 0) {
@@ -38,8 +69,19 @@ size_t StretchAnalysis::Feed(const uint8_t* data, size_t size) {
     return analyzer.SecondResults().size() - before;
 }
 
+size_t StretchAnalysis::Complete() { return active ? active->TakeAnalysed(analyzer, true) : 0; }
+
 void StretchAnalysis::EndStretch() {
-    if (InStretch()) recorder.EndStretch(analyzer);
+    if (!InStretch()) return;
+    try {
+        Complete();
+    } catch (const std::bad_alloc&) {
+        StopWork();
+        recorder.EndStretch(analyzer);
+        throw;
+    }
+    StopWork();
+    recorder.EndStretch(analyzer);
 }
 
 std::vector<ReportedSecond> StretchAnalysis::ReportResults() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -16,10 +15,10 @@
 #include <vector>
 
 #include "host/chunk_reader.h"
+#include "host/chunk_workers.h"
 
 namespace {
 
-constexpr size_t kChunkSeconds = 1;
 constexpr unsigned kMaxInFlightChunks = 64;
 // Ranges read by the workers themselves: enough per worker to even out their
 // speeds, few enough that handing them out costs nothing; read in pieces of
@@ -38,35 +37,6 @@ constexpr size_t kReadAheadBlockBytes = 64 * 1024;
 // large --block-bytes costs memory only for input that is there.
 constexpr size_t kFirstBufferBytes = 64 * 1024;
 
-using Clock = std::chrono::steady_clock;
-
-// ProcessSamples, timed into *seconds when that is set.
-void Process(CAudioAnalyzer& analyzer, const int16_t* block, size_t bytes, double* seconds) {
-    if (!seconds) {
-        analyzer.ProcessSamples(block, static_cast<int64_t>(bytes));
-        return;
-    }
-    Clock::time_point start = Clock::now();
-    analyzer.ProcessSamples(block, static_cast<int64_t>(bytes));
-    *seconds += std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Hands `bytes` to ProcessSamples in blocks of `blockBytes`. Every block starts
-// on a 16-bit boundary: with an odd block size, the block is copied first.
-void FeedBlocks(CAudioAnalyzer& analyzer, const unsigned char* data, size_t bytes, size_t blockBytes,
-                std::vector<int16_t>& scratch, double* seconds) {
-    for (size_t offset = 0; offset < bytes; offset += blockBytes) {
-        size_t n = std::min(blockBytes, bytes - offset);
-        const unsigned char* block = data + offset;
-        if (offset % 2 != 0) {
-            scratch.resize((n + 1) / 2);
-            std::memcpy(scratch.data(), block, n);
-            block = reinterpret_cast<const unsigned char*>(scratch.data());
-        }
-        Process(analyzer, reinterpret_cast<const int16_t*>(block), n, seconds);
-    }
-}
-
 // Reads up to `blockBytes` into `buffer`, growing it only as the data comes.
 size_t ReadBlock(const PcmRead& read, std::vector<int16_t>& buffer, size_t blockBytes) {
     size_t total = 0;
@@ -77,14 +47,6 @@ size_t ReadBlock(const PcmRead& read, std::vector<int16_t>& buffer, size_t block
         if (total < room || room == blockBytes) return total;
         room = blockBytes - room < room ? blockBytes : 2 * room;
     }
-}
-
-// An accepted format leaves the analyzer inert only when its buffers could
-// not be allocated: then nothing would be analysed, and the stream would seem empty.
-void Configure(CAudioAnalyzer& analyzer, const PcmFormat& format, bool keepFeatures) {
-    analyzer.Configure(InputFramesPerAnalysisFrame(format.sampleRate), format.channels);
-    if (!analyzer.Configured()) throw std::bad_alloc();
-    analyzer.KeepSecondFeatures(keepFeatures);
 }
 
 // A second the analyzer could not store puts every later one a place early.
@@ -195,7 +157,7 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
         const bool last = got < options.blockBytes;
         const int next = twoBuffers ? 1 - current : current;
         if (!last && twoBuffers) reader.Request(&buffers[next]);
-        Process(analyzer, buffers[current].data(), got, options.engineSeconds);
+        ProcessTimed(analyzer, buffers[current].data(), got, options.engineSeconds);
         CheckNoSecondLost(analyzer, lostBefore);
         if (options.secondsReady) options.secondsReady(analyzer);
         total += got;
@@ -206,110 +168,6 @@ uint64_t AnalyzeOnCallerThread(CAudioAnalyzer& analyzer, const PcmRead& read,
     }
     return total;
 }
-
-// One analyzer for each thread asked for, and as many threads as start:
-// fewer workers than asked still give the same results; none throws what
-// stopped the first.
-template <typename Work>
-void StartWorkers(const PcmFormat& format, const StreamAnalysisOptions& options,
-                  std::vector<std::unique_ptr<CAudioAnalyzer>>& analyzers, std::vector<std::thread>& threads,
-                  Work work) {
-    for (unsigned i = 0; i < options.threads; ++i) {
-        analyzers.push_back(std::make_unique<CAudioAnalyzer>());
-        Configure(*analyzers.back(), format, options.keepFeatures);
-    }
-    for (unsigned i = 0; i < options.threads; ++i) {
-        CAudioAnalyzer* analyzer = analyzers[i].get();
-        try {
-            threads.emplace_back([work, analyzer] { work(*analyzer); });
-        } catch (...) {
-            if (threads.empty()) {
-                analyzers.clear();
-                throw;
-            }
-            break;
-        }
-    }
-}
-
-class ChunkWorkers {
-public:
-    ChunkWorkers(const PcmFormat& format, const StreamAnalysisOptions& options) : options_(options) {
-        StartWorkers(format, options, analyzers_, threads_, [this](CAudioAnalyzer& analyzer) { Run(analyzer); });
-    }
-
-    ~ChunkWorkers() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        workAvailable_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-
-    void Submit(Chunk* chunk) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            chunk->done = false;
-            queue_.push_back(chunk);
-        }
-        workAvailable_.notify_one();
-    }
-
-    void WaitUntilDone(Chunk* chunk) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        chunkDone_.wait(lock, [chunk] { return chunk->done; });
-    }
-
-private:
-    // The chunk's seconds, all of them: a second the engine could not store
-    // (out of memory) would shift every later one.
-    void Analyze(CAudioAnalyzer& analyzer, Chunk& chunk, std::vector<int16_t>& scratch, double* engineSeconds) {
-        analyzer.ResetAnalysis();
-        chunk.failure = nullptr;
-        FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk.data.data()), chunk.bytes,
-                   options_.blockBytes, scratch, engineSeconds);
-        if (analyzer.SecondResults().size() != kChunkSeconds) throw std::bad_alloc();
-        chunk.results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
-        chunk.features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
-    }
-
-    void Run(CAudioAnalyzer& analyzer) {
-        std::vector<int16_t> scratch;
-        double engineSeconds = 0.0;
-        for (;;) {
-            Chunk* chunk = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                workAvailable_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty()) return;
-                chunk = queue_.front();
-                queue_.pop_front();
-            }
-            engineSeconds = 0.0;
-            try {
-                Analyze(analyzer, *chunk, scratch, options_.engineSeconds ? &engineSeconds : nullptr);
-            } catch (...) {
-                chunk->failure = std::current_exception();  // an end of this stream, not of the process
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                chunk->done = true;
-                if (options_.engineSeconds) *options_.engineSeconds += engineSeconds;
-            }
-            chunkDone_.notify_all();
-        }
-    }
-
-    const StreamAnalysisOptions& options_;
-    std::vector<std::unique_ptr<CAudioAnalyzer>> analyzers_;
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable workAvailable_;
-    std::condition_variable chunkDone_;
-    std::deque<Chunk*> queue_;
-    bool stopping_ = false;
-};
 
 // Reads the stream on a thread of its own (ChunkReader), which hands each
 // whole second to the workers; the caller gathers the seconds in stream order.
@@ -642,7 +500,7 @@ uint64_t AnalyzeInOrder(CAudioAnalyzer& analyzer, const PcmFormat& format, const
 
 uint64_t AnalyzeStream(CAudioAnalyzer& analyzer, const PcmFormat& format, const PcmRead& read,
                        const StreamAnalysisOptions& options) {
-    Configure(analyzer, format, options.keepFeatures);
+    ConfigureAnalyzer(analyzer, format, options.keepFeatures);
     StreamAnalysisOptions checked = options;
     if (checked.blockBytes == 0) checked.blockBytes = 1;
     return AnalyzeInOrder(analyzer, format, read, checked);

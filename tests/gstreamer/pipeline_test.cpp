@@ -296,11 +296,10 @@ TEST_F(GstTest, OggVorbisFileAnalysesEndToEnd) {
 // A seek in the middle: the first stretch is 0 to 3.5 s (a segment seek, so it
 // ends at a known place), then a flushing seek to 5 s starts the second.
 
-TEST_F(GstTest, SeekEndsOneStretchAndStartsAnotherAtTheNewPosition) {
-    bool seekedAgain = false;
-    const BusLog log = RunPipeline(
-        "filesrc location=" + Quoted(SignalPath("speech-44100-mono", ".wav")) +
-            " ! wavparse ! harkwave ! fakesink",
+BusLog PlayWithTwoSeeks(const std::string& source, const std::string& element, bool& seekedAgain) {
+    seekedAgain = false;
+    return RunPipeline(
+        source + " ! " + element + " ! fakesink",
         [](GstElement* pipeline) {
             ASSERT_TRUE(gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME,
                                          static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_SEGMENT |
@@ -315,6 +314,13 @@ TEST_F(GstTest, SeekEndsOneStretchAndStartsAnotherAtTheNewPosition) {
                                          GST_SEEK_TYPE_SET, 5 * GST_SECOND, GST_SEEK_TYPE_SET,
                                          GST_CLOCK_TIME_NONE));
         });
+}
+
+std::string SpeechFile() { return "filesrc location=" + Quoted(SignalPath("speech-44100-mono", ".wav")) + " ! wavparse"; }
+
+TEST_F(GstTest, SeekEndsOneStretchAndStartsAnotherAtTheNewPosition) {
+    bool seekedAgain = false;
+    const BusLog log = PlayWithTwoSeeks(SpeechFile(), "harkwave", seekedAgain);
     ASSERT_TRUE(seekedAgain);
     ASSERT_TRUE(log.errors.empty()) << FirstError(log);
     ASSERT_TRUE(log.eos);
@@ -341,6 +347,85 @@ TEST_F(GstTest, SeekEndsOneStretchAndStartsAnotherAtTheNewPosition) {
     EXPECT_EQ(log.reports[0].times, expected.times);
     EXPECT_EQ(log.reports[0].values, expected.values);
 }
+
+// ---------------------------------------------------------------------------
+// A file is analysed on several threads (it is not live): the messages are
+// those one thread gives, field for field and in the same order, to the end
+// of a stream that ends inside a second, across seeks and through the
+// element's own conversion.
+
+struct ThreadedCase {
+    const char* name;
+    std::string source;
+    bool seeks;
+};
+
+void PrintTo(const ThreadedCase& c, std::ostream* os) { *os << c.name; }
+
+void ExpectSameMessages(const BusLog& expected, const BusLog& got) {
+    ASSERT_EQ(got.seconds.size(), expected.seconds.size());
+    for (std::size_t i = 0; i < expected.seconds.size(); ++i) {
+        SCOPED_TRACE("message " + std::to_string(i));
+        const SecondMessage& a = expected.seconds[i];
+        const SecondMessage& b = got.seconds[i];
+        EXPECT_EQ(b.timestamp, a.timestamp);
+        EXPECT_EQ(b.streamTime, a.streamTime);
+        EXPECT_EQ(b.runningTime, a.runningTime);
+        EXPECT_EQ(b.second, a.second);
+        EXPECT_EQ(b.classId, a.classId);
+        EXPECT_EQ(b.confidence, a.confidence);
+        EXPECT_EQ(b.value, a.value);
+        EXPECT_TRUE(b.hasFeatures);
+        EXPECT_EQ(b.features, a.features);
+    }
+    ASSERT_EQ(got.reports.size(), 1u);
+    ASSERT_EQ(expected.reports.size(), 1u);
+    EXPECT_EQ(got.reports[0].times, expected.reports[0].times);
+    EXPECT_EQ(got.reports[0].values, expected.reports[0].values);
+}
+
+class OnWorkers : public ::testing::TestWithParam<ThreadedCase> {
+protected:
+    static void SetUpTestSuite() { InitGstreamerWithPlugin(); }
+    static BusLog Run(unsigned threads) {
+        const ThreadedCase& c = GetParam();
+        const std::string element = "harkwave features=true threads=" + std::to_string(threads);
+        bool seekedAgain = false;
+        BusLog log = c.seeks ? PlayWithTwoSeeks(c.source, element, seekedAgain)
+                             : RunPipeline(c.source + " ! " + element + " ! fakesink");
+        EXPECT_EQ(seekedAgain, c.seeks);
+        EXPECT_TRUE(log.errors.empty()) << FirstError(log);
+        EXPECT_TRUE(log.eos);
+        return log;
+    }
+};
+
+TEST_P(OnWorkers, GiveTheMessagesOfOneThreadInOrder) {
+    const BusLog one = Run(1);
+    ASSERT_GE(one.seconds.size(), 5u);
+    for (unsigned threads : {2u, 5u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ExpectSameMessages(one, Run(threads));
+    }
+}
+
+std::string Converted(const char* caps) {
+    return SpeechFile() + " ! audioconvert dithering=none noise-shaping=none ! audioresample ! capsfilter caps=\"" +
+           caps + "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OnWorkers,
+    ::testing::Values(
+        ThreadedCase{"EndingInsideASecond", SpeechFile(), false},
+        ThreadedCase{"Stereo", "filesrc location=" + Quoted(SignalPath("music-44100-stereo", ".wav")) + " ! wavparse",
+                     false},
+        ThreadedCase{"Seeks", SpeechFile(), true},
+        ThreadedCase{"Float32000HzPlanar",
+                     Converted("audio/x-raw,format=F32LE,rate=32000,channels=2,layout=non-interleaved"), false},
+        ThreadedCase{"S24_96000Hz_6ch",
+                     Converted("audio/x-raw,format=S24LE,rate=96000,channels=6,channel-mask=(bitmask)0x3f"), false}),
+    ParamName<ThreadedCase>);
 
 // Flushing seeks to whole seconds, each issued as soon as a second or the end
 // is reported, while the stream runs on its own thread and the features

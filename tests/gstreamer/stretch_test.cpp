@@ -1,19 +1,19 @@
 // Where stretches begin and end, with every event and buffer flag under the
-// test's control: seconds 0-3 of a signal, a break, then seconds 5 to the end.
+// test's control: seconds 0-3 of a signal, a break, then seconds 5 to the end;
+// for a live stream (analysed on the streaming thread as it comes) and one that
+// is not (analysed on workers), which must give the same messages.
 #include <gst/check/gstharness.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/gstreamer/gst_test_support.h"
 
 namespace {
-
-template <typename Case>
-std::string ParamName(const ::testing::TestParamInfo<Case>& param) {
-    return param.param.name;
-}
 
 const char* const kSignal = "speech-44100-mono";
 
@@ -42,6 +42,9 @@ protected:
         wav = ReadWav(SignalPath(kSignal, ".wav"));
         h = gst_harness_new("harkwave");
         gst_harness_set_drop_buffers(h, TRUE);
+        // The element asks upstream with each segment whether it is live.
+        gst_harness_set_live(h, live ? TRUE : FALSE);
+        if (!live) g_object_set(h->element, "threads", 3u, nullptr);
         bus = gst_bus_new();
         gst_element_set_bus(h->element, bus);
         StartStream(0);
@@ -112,6 +115,7 @@ protected:
         return log;
     }
 
+    bool live = true;  // as the harness answers by default
     WavAudio wav;
     GstHarness* h = nullptr;
     GstBus* bus = nullptr;
@@ -119,10 +123,18 @@ protected:
 
 void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
 
-class Stretches : public StretchHarness, public ::testing::WithParamInterface<StretchCase> {};
+enum class Source { kLive, kFile };
+
+class Stretches : public StretchHarness, public ::testing::WithParamInterface<std::tuple<StretchCase, Source>> {
+protected:
+    void SetUp() override {
+        live = std::get<1>(GetParam()) == Source::kLive;
+        StretchHarness::SetUp();
+    }
+};
 
 TEST_P(Stretches, BreakSplitsTheAnalysisWhereItShould) {
-    const StretchCase& c = GetParam();
+    const StretchCase& c = std::get<0>(GetParam());
     const GstClockTime resume = 5 * GST_SECOND;
     PushAudio(wav, 0, 3000, 0, true);
     const bool discont = c.how == Break::kDiscont || c.how == Break::kFlushThenDiscont ||
@@ -165,16 +177,23 @@ TEST_P(Stretches, BreakSplitsTheAnalysisWhereItShould) {
 const std::vector<int> kSplit = {0, 1, 2, 5, 6, 7};
 const std::vector<int> kSplitIndex = {0, 1, 2, 0, 1, 2};
 
+std::string BreakAndSourceName(const ::testing::TestParamInfo<std::tuple<StretchCase, Source>>& param) {
+    return std::string(std::get<0>(param.param).name) +
+           (std::get<1>(param.param) == Source::kLive ? "_Live" : "_OnWorkers");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Breaks, Stretches,
-    ::testing::Values(StretchCase{"None", Break::kNone, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}},
-                      StretchCase{"Discont", Break::kDiscont, kSplit, kSplitIndex},
-                      StretchCase{"FlushThenDiscont", Break::kFlushThenDiscont, kSplit, kSplitIndex},
-                      StretchCase{"FlushOnly", Break::kFlushOnly, kSplit, kSplitIndex},
-                      StretchCase{"TwoFlushes", Break::kTwoFlushes, kSplit, kSplitIndex},
-                      StretchCase{"NullState", Break::kNullState, kSplit, kSplitIndex},
-                      StretchCase{"Gap", Break::kGap, kSplit, kSplitIndex}),
-    ParamName<StretchCase>);
+    ::testing::Combine(
+        ::testing::Values(StretchCase{"None", Break::kNone, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}},
+                          StretchCase{"Discont", Break::kDiscont, kSplit, kSplitIndex},
+                          StretchCase{"FlushThenDiscont", Break::kFlushThenDiscont, kSplit, kSplitIndex},
+                          StretchCase{"FlushOnly", Break::kFlushOnly, kSplit, kSplitIndex},
+                          StretchCase{"TwoFlushes", Break::kTwoFlushes, kSplit, kSplitIndex},
+                          StretchCase{"NullState", Break::kNullState, kSplit, kSplitIndex},
+                          StretchCase{"Gap", Break::kGap, kSplit, kSplitIndex}),
+        ::testing::Values(Source::kLive, Source::kFile)),
+    BreakAndSourceName);
 
 TEST_F(StretchHarness, StretchThatCompletesNoSecondLeavesNoSegment) {
     // Half a second (as a pipeline prerolls), then a seek back to the start.
@@ -222,6 +241,74 @@ TEST_F(StretchHarness, NewFormatStartsANewStretch) {
     ASSERT_EQ(log.reports.size(), 1u);
     EXPECT_EQ(log.reports[0].times, expected.times);
     EXPECT_EQ(log.reports[0].values, expected.values);
+}
+
+// Threads of this process, as Linux lists them.
+int ProcessThreads() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return -1;
+    int count = 0;
+    while (const dirent* entry = readdir(tasks))
+        if (entry->d_name[0] != '.') ++count;
+    closedir(tasks);
+    return count;
+}
+
+// A live stream's messages come as it plays: each second's is on the bus by
+// the time the buffer that completes it has gone on, and no thread starts.
+TEST_F(StretchHarness, ALiveStreamPostsEverySecondWithTheBufferThatCompletesIt) {
+    g_object_set(h->element, "threads", 4u, nullptr);
+    const int threadsBefore = ProcessThreads();
+    const std::size_t secondBytes = 44100 * 2;
+    const std::size_t step = 4410 * 2;  // 0.1 s
+    BusLog log;
+    for (std::size_t at = 0; at + step <= wav.data.size(); at += step) {
+        GstBuffer* buffer = gst_buffer_new_memdup(wav.data.data() + at, step);
+        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(at, GST_SECOND, secondBytes);
+        ASSERT_EQ(gst_harness_push(h, buffer), GST_FLOW_OK);
+        DrainBus(bus, log);
+        ASSERT_EQ(log.seconds.size(), (at + step) / secondBytes) << "after " << at + step << " bytes";
+    }
+    EXPECT_EQ(ProcessThreads(), threadsBefore);
+    EXPECT_EQ(Finish().seconds.size(), 0u);
+}
+
+class FileStretchHarness : public StretchHarness {
+protected:
+    void SetUp() override {
+        live = false;
+        StretchHarness::SetUp();
+    }
+};
+
+// A stream that is not live is analysed on the workers asked for; its
+// messages may trail the buffers, but every one is out, in order, before end
+// of stream goes on.
+TEST_F(FileStretchHarness, IsAnalysedOnWorkersAndFinishedBeforeTheEndOfStream) {
+    const int threadsBefore = ProcessThreads();
+    PushAudio(wav, 0, 2500, 0, true);
+    EXPECT_GE(ProcessThreads(), threadsBefore + 3);
+    PushAudio(wav, 2500, -1, 2500 * GST_MSECOND, false);
+    ASSERT_TRUE(gst_harness_push_event(h, gst_event_new_eos()));
+    BusLog log;
+    DrainBus(bus, log);
+    const Report whole = ReadReportCsv(SignalPath(kSignal, ".report.csv"));
+    ASSERT_EQ(log.seconds.size(), whole.values.size());
+    for (std::size_t i = 0; i < log.seconds.size(); ++i) {
+        EXPECT_EQ(log.seconds[i].second, static_cast<int>(i));
+        EXPECT_EQ(log.seconds[i].value, whole.values[i]);
+    }
+    // The end of stream went downstream after them.
+    bool eosDownstream = false;
+    while (GstEvent* event = gst_harness_try_pull_event(h)) {
+        eosDownstream = eosDownstream || GST_EVENT_TYPE(event) == GST_EVENT_EOS;
+        gst_event_unref(event);
+    }
+    EXPECT_TRUE(eosDownstream);
+    // Stopping lets the workers go.
+    gst_harness_teardown(h);
+    h = gst_harness_new("harkwave");
+    EXPECT_EQ(ProcessThreads(), threadsBefore);
 }
 
 }  // namespace
