@@ -110,12 +110,12 @@ bool OpenAudioInput(const CommandLine& line, const RunInput& run, const InputPla
 // --stats, of a file decoded in ranges: how many were spliced in, and where
 // the rest was decoded in order because a seam differed.
 std::string RangesText(const CheckedRanges& ranges, const PcmFormat& format) {
-    char text[160];
+    char text[200];
     if (!ranges.inOrder) {
         std::snprintf(text, sizeof text, "; decoded in %llu range%s, every seam checked",
                       static_cast<unsigned long long>(ranges.taken), ranges.taken == 1 ? "" : "s");
     } else {
-        std::snprintf(text, sizeof text, "; decoded in %llu range%s, then in order from %.2f s (a seam did not match)",
+        std::snprintf(text, sizeof text, "; decoded in %llu range%s, then in order from %.2f s (a seam did not match, or a range could not be placed)",
                       static_cast<unsigned long long>(ranges.taken), ranges.taken == 1 ? "" : "s",
                       static_cast<double>(ranges.inOrderFrom) / static_cast<double>(SecondBytes(format)));
     }

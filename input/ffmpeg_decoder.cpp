@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "input/audio_decoder.h"
 #include "input/ffmpeg_resampler.h"
+#include "input/packet_index.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -31,6 +34,9 @@ constexpr int kPieceFrames = 4096;
 // Vorbis's overlapping blocks, Opus's pre-roll) has settled there; a move
 // forward by less than this decodes through instead.
 constexpr int64_t kPrerollMilliseconds = 1000;
+// After a seek to an indexed packet, the demuxer must hand out that very
+// packet within this many (of any stream), or the seek is not trusted.
+constexpr int kMostPacketsToFind = 64;
 
 // In a program that keeps the libraries' messages (KeepLibraryMessages), the
 // last error they logged on this thread completes our own message.
@@ -206,6 +212,9 @@ public:
     explicit FfmpegDecoder(std::unique_ptr<ByteSource> own) : own_(std::move(own)), bytes_{*own_, std::string()} {
         ledger_.kept = true;
     }
+    ~FfmpegDecoder() override;
+    FfmpegDecoder(const FfmpegDecoder&) = delete;
+    FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
 
     bool Open(const std::string& name, const DecodeOptions& options, std::string& error);
     bool HoldsNoAudio() const { return noAudio_; }
@@ -227,6 +236,12 @@ public:
     bool MoveTo(uint64_t offset);
     // Decoding stopped before the end (an error, or frames out of place).
     bool Stopped() const { return stopped_; }
+    // A far move seeks to the packet the index names instead of reading the
+    // packets up to it (never for Vorbis, whose packets count their samples
+    // by the block size of the packet before).
+    void UseIndex(std::shared_ptr<PacketIndex> index) { index_ = std::move(index); }
+    // The indexing pass, on a decoding of its own opened for it.
+    void IndexPackets(PacketIndex& index);
 
 private:
     // Where the frames lie, in output frames from the first one: packets
@@ -246,7 +261,7 @@ private:
     // matched with its frame, its time and where its samples start.
     struct PacketLedger {
         bool kept = false;    // by a decoding that reads ranges
-        bool broken = false;  // a packet came without a time or a duration
+        bool broken = false;  // a packet came without a duration
         int64_t next = 0;     // where the next packet's samples start
         int64_t origin = 0;   // where the first frame's samples start
         std::deque<std::pair<int64_t, int64_t>> sent;
@@ -260,10 +275,14 @@ private:
     int64_t FramesIn(int64_t duration) const;
     int64_t Count(const AVPacket& packet);
     int64_t FrameStart(const AVFrame& frame);
+    bool TimeByLedger(int64_t start);
+    bool TrimAsInOrder(int64_t start);
     bool Place();
     bool InPreroll() const { return positioning_.on && !positioning_.handing; }
     bool DiscardTo(uint64_t offset);
-    bool SkipPacketsTo(int64_t start);
+    bool SeekTo(const PacketIndex::Entry& entry);
+    bool SkipPacketsTo(int64_t start, bool holding);
+    void StartIndex() const;
     int NextFrame();
     // The steps of Open.
     bool OpenInput(std::string& error);
@@ -307,6 +326,12 @@ private:
     int64_t firstPts_ = AV_NOPTS_VALUE;  // of the first frame decoded
     Positioning positioning_;
     PacketLedger ledger_;
+    bool seeked_ = false;  // the demuxer was moved by a seek: packets carry the index's trims
+    // The index the decodings of ranges share: made (with its pass's thread)
+    // by the first OpenRange of the decoding from the start, which owns it.
+    mutable std::once_flag indexOnce_;
+    mutable std::shared_ptr<PacketIndex> index_;
+    mutable std::thread indexer_;
 
     InputDescription description_;
     uint64_t expectedBytes_ = 0;
@@ -322,8 +347,8 @@ class FfmpegRange final : public DecodedRange {
 public:
     // `from` (the decoding from the start whose PCM this reads) outlives it.
     FfmpegRange(const FfmpegDecoder& from, std::unique_ptr<ByteSource> source, std::string name,
-                DecodeOptions options)
-        : from_(from), source_(std::move(source)), name_(std::move(name)), options_(options) {
+                DecodeOptions options, std::shared_ptr<PacketIndex> index)
+        : from_(from), source_(std::move(source)), name_(std::move(name)), options_(options), index_(std::move(index)) {
         options_.threads = 1;
     }
 
@@ -345,6 +370,7 @@ private:
         std::unique_ptr<ByteSource> source = source_->OpenAnother();
         if (!source) return false;
         decoder_ = std::make_unique<FfmpegDecoder>(std::move(source));
+        decoder_->UseIndex(index_);
         std::string error;
         return decoder_->Open(name_, options_, error) && decoder_->StartPositioning(from_);
     }
@@ -353,9 +379,16 @@ private:
     std::unique_ptr<ByteSource> source_;
     std::string name_;
     DecodeOptions options_;
+    std::shared_ptr<PacketIndex> index_;
     std::unique_ptr<FfmpegDecoder> decoder_;
     bool failed_ = false;
 };
+
+FfmpegDecoder::~FfmpegDecoder() {
+    if (!indexer_.joinable()) return;
+    index_->Stop();
+    indexer_.join();
+}
 
 bool FfmpegDecoder::Open(const std::string& name, const DecodeOptions& options, std::string& error) {
     lastLibraryError.clear();
@@ -589,7 +622,10 @@ int FfmpegDecoder::NextFrame() {
             av_packet_unref(packet_.get());
             continue;
         }
-        if (ledger_.kept) ledger_.sent.emplace_back(packet_->pts, Count(*packet_));
+        if (ledger_.kept && !TimeByLedger(Count(*packet_))) {
+            av_packet_unref(packet_.get());
+            return AVERROR_INVALIDDATA;
+        }
         r = avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
         if (r < 0 && r != AVERROR(EAGAIN) && !InPreroll()) return r;
@@ -727,13 +763,71 @@ std::unique_ptr<DecodedRange> FfmpegDecoder::OpenRange() const {
     if (!DecodesInRanges()) return nullptr;
     std::unique_ptr<ByteSource> source = bytes_.source.OpenAnother();
     if (!source) return nullptr;
-    return std::make_unique<FfmpegRange>(*this, std::move(source), name_, options_);
+    std::call_once(indexOnce_, [this] { StartIndex(); });
+    return std::make_unique<FfmpegRange>(*this, std::move(source), name_, options_, index_);
+}
+
+// Without an index (no thread could start, or no memory), the decodings of
+// ranges read the packets up to each range.
+void FfmpegDecoder::StartIndex() const {
+    try {
+        std::unique_ptr<ByteSource> source = bytes_.source.OpenAnother();
+        if (!source) return;
+        auto index = std::make_shared<PacketIndex>();
+        auto decoder = std::make_shared<FfmpegDecoder>(std::move(source));
+        indexer_ = std::thread([index, decoder, name = name_, options = options_]() mutable {
+            try {
+                std::string error;
+                if (decoder->Open(name, options, error)) {
+                    decoder->IndexPackets(*index);  // which finishes it
+                    return;
+                }
+            } catch (...) {
+                // Out of memory: no index, as when it could not be opened.
+            }
+            index->Finish(false);
+        });
+        index_ = std::move(index);
+    } catch (...) {
+        index_.reset();
+    }
+}
+
+void FfmpegDecoder::IndexPackets(PacketIndex& index) {
+    const AVStream& st = *format_->streams[stream_];
+    const int64_t spacing = av_rescale_q(1, AVRational{1, 4}, st.time_base);  // an entry every quarter second
+    int64_t lastPos = -1;
+    int64_t lastEntry = INT64_MIN;
+    while (!index.Stopping()) {
+        const int r = av_read_frame(format_.get(), packet_.get());
+        if (r < 0) {
+            index.Finish(r == AVERROR_EOF && !ledger_.broken);
+            return;
+        }
+        if (packet_->stream_index == stream_) {
+            const PacketIndex::Entry entry{packet_->pos, packet_->pts, ledger_.next, packet_->size};
+            size_t size = 0;
+            const uint8_t* side = av_packet_get_side_data(packet_.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+            const bool discard = (packet_->flags & AV_PKT_FLAG_DISCARD) != 0;
+            if (side || discard) index.AddTrim({entry.start, std::vector<uint8_t>(side, side + size), discard});
+            Count(*packet_);
+            if (entry.pos <= lastPos || ledger_.broken) break;  // a packet that a seek cannot tell from the one before
+            lastPos = entry.pos;
+            if (lastEntry == INT64_MIN || entry.start - lastEntry >= spacing) {
+                index.Add(entry);
+                lastEntry = entry.start;
+            }
+        }
+        av_packet_unref(packet_.get());
+    }
+    av_packet_unref(packet_.get());
+    index.Finish(false);
 }
 
 bool FfmpegDecoder::StartPositioning(const FfmpegDecoder& from) {
     const PcmFormat& a = description_.analysed;
     const PcmFormat& b = from.description_.analysed;
-    if (!held_ || ledger_.broken || firstPts_ != from.firstPts_ || a.sampleRate != b.sampleRate || a.channels != b.channels ||
+    if (!held_ || ledger_.broken || a.sampleRate != b.sampleRate || a.channels != b.channels ||
         inRate_ != from.inRate_ || inChannels_ != from.inChannels_ || inFormat_ != from.inFormat_)
         return false;
     positioning_.on = true;
@@ -763,9 +857,44 @@ int64_t FfmpegDecoder::Count(const AVPacket& packet) {
         const AVRational frames{1, st.codecpar->sample_rate};
         duration = samples < 0 || st.codecpar->sample_rate <= 0 ? -1 : av_rescale_q(samples, frames, st.time_base);
     }
-    if (packet.pts == AV_NOPTS_VALUE || duration < 0) ledger_.broken = true;
+    if (duration < 0) ledger_.broken = true;
     else ledger_.next += duration;
     return start;
+}
+
+// The packet about to be sent is timed where its samples start: its frame
+// then says where it lies, whatever times the container gave (none, after a
+// seek by bytes). After a seek it carries what it carries read in order.
+bool FfmpegDecoder::TimeByLedger(int64_t start) {
+    if (seeked_ && !TrimAsInOrder(start)) {
+        Stop("after a seek, its packets are not known to be those read in order");
+        return false;
+    }
+    packet_->pts = start;
+    packet_->dts = start;
+    ledger_.sent.emplace_back(start, start);
+    return true;
+}
+
+// Gives the packet the trim the index found on it: the container trims the
+// end only where it knows the packets' times, which it does not after a seek
+// by bytes.
+bool FfmpegDecoder::TrimAsInOrder(int64_t start) {
+    PacketIndex::Trim trim;
+    const int found = index_->TrimAt(start, trim);
+    if (found < 0) return false;
+    size_t size = 0;
+    uint8_t* side = av_packet_get_side_data(packet_.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+    if (side) std::memset(side, 0, size);  // none, as after the flush before the seek
+    if (!trim.skipSamples.empty()) {
+        if (!side || size != trim.skipSamples.size())
+            side = av_packet_new_side_data(packet_.get(), AV_PKT_DATA_SKIP_SAMPLES, trim.skipSamples.size());
+        if (!side) return false;
+        std::memcpy(side, trim.skipSamples.data(), trim.skipSamples.size());
+    }
+    if (trim.discard) packet_->flags |= AV_PKT_FLAG_DISCARD;
+    else packet_->flags &= ~AV_PKT_FLAG_DISCARD;
+    return true;
 }
 
 // Where a decoded frame's samples start, in the stream's time base;
@@ -816,7 +945,44 @@ bool FfmpegDecoder::MoveTo(uint64_t offset) {
     positioning_.handing = false;
     positioning_.discardUntil = target;
     bytesOut_ = offset;
-    return SkipPacketsTo(target - preroll);
+    const int64_t from = target - preroll;
+    const AVStream& st = *format_->streams[stream_];
+    PacketIndex::Entry entry;
+    if (index_ && st.codecpar->codec_id != AV_CODEC_ID_VORBIS &&
+        index_->Before(ledger_.origin + av_rescale_q(from, AVRational{1, inRate_}, st.time_base), entry) &&
+        entry.start > ledger_.next) {
+        if (!SeekTo(entry)) {
+            Stop("a seek did not find the packet it was to find");
+            return false;
+        }
+        return SkipPacketsTo(from, true);
+    }
+    return SkipPacketsTo(from, false);
+}
+
+// Seeks to the indexed packet (by its byte position, or by its time where the
+// container seeks by time only) and leaves it, unsent, in packet_, its
+// samples counted from where the index says they start; false where the
+// packet read after the seek is not that one.
+bool FfmpegDecoder::SeekTo(const PacketIndex::Entry& entry) {
+    AVFormatContext* format = format_.get();
+    const bool byBytes = (format->iformat->flags & AVFMT_NO_BYTE_SEEK) == 0;
+    const int r = byBytes ? avformat_seek_file(format, -1, INT64_MIN, entry.pos, entry.pos, AVSEEK_FLAG_BYTE)
+                          : avformat_seek_file(format, stream_, INT64_MIN, entry.pts, entry.pts, 0);
+    if (r < 0) return false;
+    demuxEnded_ = false;
+    for (int read = 0; read < kMostPacketsToFind && av_read_frame(format, packet_.get()) >= 0; ++read) {
+        const bool ours = packet_->stream_index == stream_;
+        if (ours && packet_->pos == entry.pos && packet_->size == entry.size) {
+            ledger_.next = entry.start;
+            seeked_ = true;
+            return true;
+        }
+        const bool past = ours && packet_->pos >= entry.pos;
+        av_packet_unref(packet_.get());
+        if (past) return false;
+    }
+    return false;
 }
 
 bool FfmpegDecoder::DiscardTo(uint64_t offset) {
@@ -828,12 +994,13 @@ bool FfmpegDecoder::DiscardTo(uint64_t offset) {
     return !stopped_;
 }
 
-// Reads packets without decoding them, up to the first one that ends after
-// output frame `start`, which goes to the decoder.
-bool FfmpegDecoder::SkipPacketsTo(int64_t start) {
+// Reads packets without decoding them (after the one packet_ holds, when
+// `holding`), up to the first one that ends after output frame `start`,
+// which goes to the decoder.
+bool FfmpegDecoder::SkipPacketsTo(int64_t start, bool holding) {
     const AVRational base = format_->streams[stream_]->time_base;
-    for (;;) {
-        int r = av_read_frame(format_.get(), packet_.get());
+    for (;; holding = false) {
+        int r = holding ? 0 : av_read_frame(format_.get(), packet_.get());
         if (r == AVERROR_EOF) {
             demuxEnded_ = true;
             avcodec_send_packet(codec_.get(), nullptr);
@@ -847,11 +1014,10 @@ bool FfmpegDecoder::SkipPacketsTo(int64_t start) {
         const int64_t at = ours ? Count(*packet_) : 0;
         const AVRational frames{1, inRate_};
         const bool before = ours && av_rescale_q(ledger_.next - ledger_.origin, base, frames) <= start;
-        if (ours && !before) {
-            ledger_.sent.emplace_back(packet_->pts, at);
-            avcodec_send_packet(codec_.get(), packet_.get());  // in the pre-roll: errors pass
-        }
+        const bool timed = ours && !before && TimeByLedger(at);
+        if (timed) avcodec_send_packet(codec_.get(), packet_.get());  // in the pre-roll: errors pass
         av_packet_unref(packet_.get());
+        if (ours && !before && !timed) return false;
         if (ours && !before) return true;
     }
 }

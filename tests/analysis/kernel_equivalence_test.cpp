@@ -62,13 +62,15 @@ std::vector<int16_t> HardFrames(int32_t n, int32_t count, uint32_t seed) {
     return frames;
 }
 
-// Every step's output, frame by frame, in batches of every fill.
+// Every step's output, frame by frame, in batches of every fill: the frames
+// left over when frames go four (step 5) or eight (steps 6 and 7) to a
+// vector, and a second's 50 frames, the batch of whole-second blocks.
 TEST_P(KernelEquivalence, FramesMatchThePlainFormStepByStep) {
     for (int32_t n : {441, 480, 160, 1000, 2048, 13}) {
         const int32_t p = n / 20;
         std::vector<double> window(static_cast<size_t>(n));
         BuildHammingWindow(window.data(), n);
-        for (int32_t count : {kBatchFrames, 1, 2, 5, kBatchFrames - 1}) {
+        for (int32_t count : {kBatchFrames, 1, 2, 3, 5, 50, kBatchFrames - 1}) {
             const auto frames = HardFrames(n, count, static_cast<uint32_t>(n * 100 + count));
             BatchWorkspace plainWorkspace, fastWorkspace;
             ASSERT_TRUE(plainWorkspace.Allocate(n, p));
