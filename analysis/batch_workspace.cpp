@@ -32,7 +32,7 @@ bool BatchWorkspace::Allocate(int32_t n, int32_t p) {
         const std::size_t bytes = ByteCopyLength(n);
         byteCopies.assign(2 * bytes, 0);
         narrowLags.assign(2 * LagCount(n), 0);
-        singles.assign(QuotientCount(n) + LpcSampleCount(n), 0.0f);
+        singles.assign(QuotientCount(n) + LpcFloatCount(n), 0.0f);
         doubles.assign(LpcSampleCount(n) + MagnitudeCount(n) + 2 * LaneOrderCount(p) + LaneModelCount(n), 0.0);
         vector.padded = sampleCopies.data() + kSampleLead;
         vector.splitHigh = vector.padded + copy;

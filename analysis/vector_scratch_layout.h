@@ -52,17 +52,29 @@ constexpr std::size_t kQuotientTail = 8;
 static constexpr std::size_t LagCount(int32_t n) { return static_cast<std::size_t>(n) + kLagTail; }
 static constexpr std::size_t QuotientCount(int32_t n) { return static_cast<std::size_t>(n) + kQuotientTail; }
 
-// Step 5 works on up to four frames at a time (the 512-bit form; two in the
-// others); each has a slot of its samples:
+// Step 5 works on two frames at a time; each has a slot of its samples:
 // backwards (x[n - 1 - j] at j), kLpcGap zeros that the highest lags read,
 // forwards, kLpcTail zeros. The AVX2 form keeps them as floats, the SSE2 form
 // as doubles; both hold the 16-bit samples exactly.
-constexpr int32_t kLpcSlots = 4;
+constexpr int32_t kLpcSlots = 2;
 constexpr std::size_t kLpcGap = 128;
 constexpr std::size_t kLpcTail = 64;
 static constexpr std::size_t LpcForwardOffset(int32_t n) { return static_cast<std::size_t>(n) + kLpcGap; }
 static constexpr std::size_t LpcSlotLength(int32_t n) { return LpcForwardOffset(n) + static_cast<std::size_t>(n) + kLpcTail; }
 static constexpr std::size_t LpcSampleCount(int32_t n) { return kLpcSlots * LpcSlotLength(n); }
+
+// The 512-bit form's step 5 puts sixteen frames side by side instead: row m
+// holds sample m of each frame as floats, after kLpcLaneLead rows of zeros
+// that the highest lags read, and one row more lets the rows start on a
+// 64-byte line. Its floats share the slots' memory.
+constexpr int32_t kLpcLaneFrames = 16;
+constexpr std::size_t kLpcLaneLead = kMaxVectorOrder + 1;
+static constexpr std::size_t LpcLaneCount(int32_t n) {
+    return (kLpcLaneLead + static_cast<std::size_t>(n) + 1) * kLpcLaneFrames;
+}
+static constexpr std::size_t LpcFloatCount(int32_t n) {
+    return LpcSampleCount(n) > LpcLaneCount(n) ? LpcSampleCount(n) : LpcLaneCount(n);
+}
 
 // Step 4's products |x| w, frame after frame, for one group of frames whose
 // sums run side by side.

@@ -26,7 +26,7 @@ struct VectorScratch {
     int64_t* lags;       // LagCount: the exact autocorrelation
     float* quotients;    // QuotientCount: lags / R0 in single precision
     double* lpcDoubles;  // LpcSampleCount: step 5's slots, SSE2
-    float* lpcFloats;    // LpcSampleCount: step 5's slots, AVX2
+    float* lpcFloats;    // LpcFloatCount: step 5's slots, AVX2, or its rows of frames, AVX-512
     double* magnitudes;  // MagnitudeCount
     double* laneLpc;     // LaneOrderCount: step 5's lags, frames side by side
     double* laneCoefficients;  // LaneOrderCount

@@ -228,6 +228,8 @@ bool AnalyseBuffer(GstHarkwave* self, GstBuffer* buffer, const BufferMap& map, b
         core.conversion.Reset();  // no samples of the last stretch in this one
         analysis.SetThreads(StretchThreads(self));
         analysis.BeginStretch(SignedStreamTime(segment, pts));
+        GST_DEBUG_OBJECT(self, "a stretch at %" GST_TIME_FORMAT " on %u thread(s)", GST_TIME_ARGS(pts),
+                         analysis.ThreadsAtWork());
     }
     std::size_t completed = 0;
     if (core.conversion.Converting()) {

@@ -17,9 +17,16 @@ StretchAnalysis::StretchAnalysis(int64_t pieceSeconds) : recorder(pieceSeconds) 
 void StretchAnalysis::Configure(int32_t newRate, int32_t newChannels) {
     if (newRate == rate && newChannels == channels) return;
     EndStretch();
+    analyzer.Configure(InputFramesPerAnalysisFrame(newRate), newChannels);
+    // An accepted format leaves the engine inert only for want of memory:
+    // unconfigured, no block is taken for analysis.
+    if (!analyzer.Configured()) {
+        rate = 0;
+        channels = 0;
+        throw std::bad_alloc();
+    }
     rate = newRate;
     channels = newChannels;
-    analyzer.Configure(InputFramesPerAnalysisFrame(newRate), newChannels);
 }
 
 void StretchAnalysis::BeginStretch(int64_t streamStartNs) {
@@ -66,6 +73,8 @@ size_t StretchAnalysis::Feed(const uint8_t* data, size_t size) {
         block = alignedCopy.data();
     }
     analyzer.ProcessSamples(block, static_cast<int64_t>(size));
+    // A second the engine could not store would put every later one a place early.
+    if (analyzer.LostSeconds() != 0) throw std::bad_alloc();
     return analyzer.SecondResults().size() - before;
 }
 

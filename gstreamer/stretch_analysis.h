@@ -28,7 +28,8 @@ public:
     explicit StretchAnalysis(int64_t pieceSeconds = kStretchPieceSeconds);
 
     // rate 44100 or 48000, channels 1 or 2. A stretch in progress in another
-    // format ends first: its seconds were measured on the old format.
+    // format ends first: its seconds were measured on the old format. Throws
+    // std::bad_alloc, unconfigured, when the engine has no memory for it.
     void Configure(int32_t rate, int32_t channels);
     bool Configured() const { return rate > 0; }
     int32_t Rate() const { return rate; }
@@ -48,7 +49,8 @@ public:
     bool InStretch() const { return recorder.InStretch(); }
     // streamStartNs: stream time of the stretch's first sample (may be negative).
     void BeginStretch(int64_t streamStartNs);
-    // Analyses one block of interleaved S16LE of the current stretch (any size).
+    // Analyses one block of interleaved S16LE of the current stretch (any size);
+    // throws std::bad_alloc when a second could not be kept.
     // Returns how many seconds it completed; they are the last entries of
     // Seconds() until StoreCompleted. With workers, the seconds that are
     // done, in order, of this block and the earlier ones.

@@ -1,0 +1,87 @@
+// The element's stretch analysis with memory running out at every allocation
+// in turn: a stretch is analysed whole, or the failure reaches the element
+// (which posts an error), or the pieces the store could not take are named;
+// never an empty or shifted stretch reported as analysed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "gstreamer/stretch_analysis.h"
+#include "tests/support/synthetic_pcm.h"
+
+namespace {
+// 0: no failure; n: the n-th allocation from now on fails, once.
+long allocationsUntilFailure = 0;
+}  // namespace
+
+// GCC takes the replaced pair for a mismatch; malloc and free are the pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+
+// The stretch's store as reported; `lost` when the store named a piece it
+// could not take; false when the failure was thrown to the element.
+bool AnalyseStretch(const std::vector<unsigned char>& pcm, long failAt, std::vector<ReportedSecond>& reported,
+                    bool& lost, bool& failed) {
+    StretchAnalysis analysis(4);
+    bool threw = false;
+    allocationsUntilFailure = failAt;
+    try {
+        analysis.Configure(kRate, 2);
+        analysis.BeginStretch(0);
+        const size_t block = 17640;  // 0.1 s
+        for (size_t at = 0; at < pcm.size(); at += block) {
+            analysis.Feed(pcm.data() + at, std::min(block, pcm.size() - at));
+            analysis.StoreCompleted();
+        }
+        analysis.EndStretch();
+    } catch (const std::bad_alloc&) {
+        threw = true;
+    }
+    failed = failAt > 0 && allocationsUntilFailure == 0;
+    allocationsUntilFailure = 0;
+    lost = !analysis.TakeLost().empty();
+    reported = analysis.ReportResults();
+    return !threw;
+}
+
+TEST(StretchOutOfMemory, AStretchIsWholeOrTheFailureIsTold) {
+    const std::vector<unsigned char> pcm = SyntheticPcm(kRate, 2, 9.5, 4);
+    std::vector<ReportedSecond> reference;
+    bool lost = false, failed = false;
+    ASSERT_TRUE(AnalyseStretch(pcm, 0, reference, lost, failed));
+    ASSERT_EQ(reference.size(), 9u);
+
+    int told = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        ASSERT_LT(n, 2000);
+        std::vector<ReportedSecond> reported;
+        const bool analysed = AnalyseStretch(pcm, n, reported, lost, failed);
+        if (!failed) break;
+        if (!analysed || lost) {
+            ++told;
+            continue;
+        }
+        EXPECT_TRUE(reported == reference);
+    }
+    EXPECT_GT(told, 2);
+}
+
+}  // namespace
