@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "analysis/cpu_features.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #define HARKWAVE_X86 1
@@ -16,57 +18,31 @@
 
 namespace {
 
-struct CpuFeatures {
-    bool sse2 = false;
-    bool avx2 = false;
-    bool avxVnni = false;
-    bool avx512 = false;
-};
-
-#if HARKWAVE_X86
-// The register state the OS saves on a switch (XCR0).
-uint32_t SavedState() {
-    uint32_t low = 0, high = 0;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    return low;
-}
-// AVX needs the xmm and ymm halves saved (bits 1 and 2); AVX-512 the opmask
-// registers and both halves of the zmm registers too (bits 5 to 7).
-constexpr uint32_t kYmmState = 0x6u;
-constexpr uint32_t kZmmState = 0xE0u;
-#endif
-
-CpuFeatures DetectCpu() {
-    CpuFeatures cpu;
+// The words FeaturesFrom reads, from this processor and its OS.
+CpuidWords ReadCpuid() {
+    CpuidWords words;
 #if HARKWAVE_X86
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
-        return cpu;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return words;
+    words.leaf1Ecx = ecx;
+    words.leaf1Edx = edx;
+    if ((ecx & bit_OSXSAVE) != 0) {
+        uint32_t low = 0, high = 0;
+        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        words.savedState = low;
     }
-    cpu.sse2 = (edx & bit_SSE2) != 0;
-    const bool osxsave = (ecx & bit_OSXSAVE) != 0;
-    const uint32_t saved = osxsave ? SavedState() : 0;
-    const bool avx = (ecx & bit_AVX) != 0 && (saved & kYmmState) == kYmmState;
-    const bool fma = (ecx & bit_FMA) != 0;
-    if (avx && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
-        // The AVX2 form also uses FMA; every processor with AVX2 has it, but a
-        // virtual machine may hide one of the two.
-        cpu.avx2 = (ebx & bit_AVX2) != 0 && fma;
-        // Leaf 7, subleaf 0: AVX-512 F and BW in EBX, VL too, VNNI in ECX.
-        const uint32_t avx512Bits = bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
-        const bool avx512Vnni = (ecx & bit_AVX512VNNI) != 0;
-        const bool zmm = (saved & (kYmmState | kZmmState)) == (kYmmState | kZmmState);
-        cpu.avx512 = cpu.avx2 && zmm && (ebx & avx512Bits) == avx512Bits && avx512Vnni;
-        // AVX-VNNI: leaf 7, subleaf 1, EAX bit 4.
-        if (cpu.avx2 && __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) != 0) cpu.avxVnni = (eax & (1u << 4)) != 0;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
+        words.leaf7Ebx = ebx;
+        words.leaf7Ecx = ecx;
+        if (__get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) != 0) words.leaf7Subleaf1Eax = eax;
     }
 #endif
-    return cpu;
+    return words;
 }
 
 // Detected once, then only read: safe from any thread.
 const CpuFeatures& Cpu() {
-    static const CpuFeatures cpu = DetectCpu();
+    static const CpuFeatures cpu = FeaturesFrom(ReadCpuid());
     return cpu;
 }
 

@@ -1,8 +1,10 @@
-// The AVX-VNNI steps with the exact autocorrelation's passes in 512-bit
-// vectors: thirty-two 16-bit samples or sixty-four bytes per vector, with
-// AVX-512's 16- and 8-bit dot products. Compiled with -mavx512f -mavx512bw
-// -mavx512vl -mavx512vnni besides the AVX-VNNI form's options, and run only
-// where the CPU has them all and the OS saves the zmm registers.
+// The steps in 512-bit vectors where they pay (vector_steps.inc lists them):
+// thirty-two 16-bit samples, sixty-four bytes, sixteen floats or eight doubles
+// per vector, with AVX-512's 8-bit dot products in the loud frames' pass.
+// Compiled with -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl -mavx512vnni
+// (not -mavxvnni: CPUs with AVX-512 VNNI need not have the VEX-coded AVX-VNNI,
+// and the compiler must not pick it), and run only where the CPU has them all
+// and the OS saves the zmm registers.
 //
 // GCC 12's AVX-512 headers start many results from an "undefined" vector,
 // which its own flow analysis then reports as uninitialized (fixed in

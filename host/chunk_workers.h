@@ -62,7 +62,8 @@ public:
 
     // Queues a chunk of kChunkSeconds whole seconds; it must stay in place
     // until it is done. Its results and features, or its failure (out of
-    // memory), are there once it is.
+    // memory), are there once it is. Throws std::bad_alloc, the chunk not
+    // queued (not to be waited for), when the queue cannot grow.
     void Submit(Chunk* chunk);
     void WaitUntilDone(Chunk* chunk);
     bool Done(const Chunk* chunk);

@@ -33,8 +33,12 @@ PushedStreamWorkers::~PushedStreamWorkers() { workers_.reset(); }
 
 Chunk* PushedStreamWorkers::FreeChunk() {
     if (free_.empty()) {
-        pool_.push_back(std::make_unique<Chunk>());
-        pool_.back()->data.resize((secondBytes_ + 1) / 2);
+        auto chunk = std::make_unique<Chunk>();
+        chunk->data.resize((secondBytes_ + 1) / 2);
+        // Room for every chunk: giving one back never allocates, so a chunk
+        // is never lost to a failure on the way back.
+        free_.reserve(pool_.size() + 1);
+        pool_.push_back(std::move(chunk));
         free_.push_back(pool_.back().get());
     }
     Chunk* chunk = free_.back();
@@ -56,7 +60,11 @@ size_t PushedStreamWorkers::TakeFront(CAudioAnalyzer& into) {
 
 size_t PushedStreamWorkers::Push(const uint8_t* data, size_t size, CAudioAnalyzer& into) {
     size_t appended = 0;
-    while (size > 0) {
+    for (;;) {
+        // A second filled by an earlier push that could not be handed over
+        // (out of memory) goes first.
+        if (filling_ != nullptr && filling_->bytes == secondBytes_) SubmitFilling();
+        if (size == 0) return appended;
         if (filling_ == nullptr) {
             if (inWork_.size() >= inWorkLimit_) {
                 appended += TakeFront(into);
@@ -68,13 +76,20 @@ size_t PushedStreamWorkers::Push(const uint8_t* data, size_t size, CAudioAnalyze
         filling_->bytes += n;
         data += n;
         size -= n;
-        if (filling_->bytes == secondBytes_) {
-            inWork_.push_back(filling_);
-            filling_ = nullptr;
-            workers_->Submit(inWork_.back());
-        }
     }
-    return appended;
+}
+
+// Hands the filled second to the workers; where that fails for want of
+// memory, it stays filled, and nothing waits for a second not in work.
+void PushedStreamWorkers::SubmitFilling() {
+    inWork_.push_back(filling_);
+    try {
+        workers_->Submit(filling_);
+    } catch (...) {
+        inWork_.pop_back();
+        throw;
+    }
+    filling_ = nullptr;
 }
 
 size_t PushedStreamWorkers::TakeAnalysed(CAudioAnalyzer& into, bool wait) {

@@ -51,6 +51,7 @@ public:
 
 private:
     Chunk* FreeChunk();
+    void SubmitFilling();
     size_t TakeFront(CAudioAnalyzer& into);  // the oldest second in work, once done
 
     const PcmFormat format_;

@@ -1,10 +1,12 @@
 // The element's stretch analysis with memory running out at every allocation
 // in turn: a stretch is analysed whole, or the failure reaches the element
 // (which posts an error), or the pieces the store could not take are named;
-// never an empty or shifted stretch reported as analysed.
+// never an empty or shifted stretch reported as analysed; on the streaming
+// thread and on workers (where the failing allocation may be a worker's).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -14,8 +16,9 @@
 #include "tests/support/synthetic_pcm.h"
 
 namespace {
-// 0: no failure; n: the n-th allocation from now on fails, once.
-long allocationsUntilFailure = 0;
+// 0: no failure; n: the n-th allocation from now on fails, once (counted on
+// every thread).
+std::atomic<long> allocationsUntilFailure{0};
 }  // namespace
 
 // GCC takes the replaced pair for a mismatch; malloc and free are the pair.
@@ -24,7 +27,10 @@ long allocationsUntilFailure = 0;
 #endif
 
 void* operator new(std::size_t size) {
-    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) throw std::bad_alloc();
+    long left = allocationsUntilFailure.load(std::memory_order_relaxed);
+    while (left > 0 && !allocationsUntilFailure.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 1) throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -37,12 +43,13 @@ constexpr int32_t kRate = 44100;
 
 // The stretch's store as reported; `lost` when the store named a piece it
 // could not take; false when the failure was thrown to the element.
-bool AnalyseStretch(const std::vector<unsigned char>& pcm, long failAt, std::vector<ReportedSecond>& reported,
-                    bool& lost, bool& failed) {
+bool AnalyseStretch(const std::vector<unsigned char>& pcm, unsigned threads, long failAt,
+                    std::vector<ReportedSecond>& reported, bool& lost, bool& failed) {
     StretchAnalysis analysis(4);
     bool threw = false;
     allocationsUntilFailure = failAt;
     try {
+        analysis.SetThreads(threads);
         analysis.Configure(kRate, 2);
         analysis.BeginStretch(0);
         const size_t block = 17640;  // 0.1 s
@@ -53,6 +60,9 @@ bool AnalyseStretch(const std::vector<unsigned char>& pcm, long failAt, std::vec
         analysis.EndStretch();
     } catch (const std::bad_alloc&) {
         threw = true;
+        // As the element goes on after the error it posts: the stretch ends
+        // at the end of stream (or a stop) all the same.
+        analysis.EndStretch();
     }
     failed = failAt > 0 && allocationsUntilFailure == 0;
     allocationsUntilFailure = 0;
@@ -61,19 +71,22 @@ bool AnalyseStretch(const std::vector<unsigned char>& pcm, long failAt, std::vec
     return !threw;
 }
 
-TEST(StretchOutOfMemory, AStretchIsWholeOrTheFailureIsTold) {
+class StretchOutOfMemory : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(StretchOutOfMemory, AStretchIsWholeOrTheFailureIsTold) {
+    const unsigned threads = GetParam();
     const std::vector<unsigned char> pcm = SyntheticPcm(kRate, 2, 9.5, 4);
     std::vector<ReportedSecond> reference;
     bool lost = false, failed = false;
-    ASSERT_TRUE(AnalyseStretch(pcm, 0, reference, lost, failed));
+    ASSERT_TRUE(AnalyseStretch(pcm, threads, 0, reference, lost, failed));
     ASSERT_EQ(reference.size(), 9u);
 
     int told = 0;
     for (long n = 1;; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n));
-        ASSERT_LT(n, 2000);
+        ASSERT_LT(n, 5000);
         std::vector<ReportedSecond> reported;
-        const bool analysed = AnalyseStretch(pcm, n, reported, lost, failed);
+        const bool analysed = AnalyseStretch(pcm, threads, n, reported, lost, failed);
         if (!failed) break;
         if (!analysed || lost) {
             ++told;
@@ -83,5 +96,11 @@ TEST(StretchOutOfMemory, AStretchIsWholeOrTheFailureIsTold) {
     }
     EXPECT_GT(told, 2);
 }
+
+std::string ThreadsName(const ::testing::TestParamInfo<unsigned>& param) {
+    return param.param == 1 ? "OnTheCallersThread" : std::to_string(param.param) + "Workers";
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, StretchOutOfMemory, ::testing::Values(1u, 3u), ThreadsName);
 
 }  // namespace

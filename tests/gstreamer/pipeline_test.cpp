@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -426,6 +427,72 @@ INSTANTIATE_TEST_SUITE_P(
         ThreadedCase{"S24_96000Hz_6ch",
                      Converted("audio/x-raw,format=S24LE,rate=96000,channels=6,channel-mask=(bitmask)0x3f"), false}),
     ParamName<ThreadedCase>);
+
+// A live source (here an appsrc that says it is live, fed as fast as it
+// takes buffers): each second's message is on the bus by the time the buffer
+// that completes it leaves the element, whatever the threads property says.
+
+struct LiveWatch {
+    std::atomic<int> messages{0};
+    std::atomic<guint64> bytesOut{0};
+    std::atomic<int> late{0};  // buffers that left before their seconds' messages
+};
+
+GstBusSyncReply CountSecondMessages(GstBus*, GstMessage* message, gpointer data) {
+    const GstStructure* s = gst_message_get_structure(message);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT && s != nullptr && gst_structure_has_name(s, "harkwave"))
+        ++static_cast<LiveWatch*>(data)->messages;
+    return GST_BUS_PASS;
+}
+
+GstPadProbeReturn CheckSecondsPosted(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* watch = static_cast<LiveWatch*>(data);
+    const guint64 bytes = watch->bytesOut += gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info));
+    if (watch->messages.load() != static_cast<int>(bytes / (44100 * 2))) ++watch->late;
+    return GST_PAD_PROBE_OK;
+}
+
+TEST_F(GstTest, ALiveSourceHasEachSecondPostedBeforeItsBufferGoesOn) {
+    const WavAudio wav = ReadWav(SignalPath("speech-44100-mono", ".wav"));
+    GstElement* pipeline = gst_parse_launch(
+        "appsrc name=src is-live=true format=time caps=audio/x-raw,format=S16LE,layout=interleaved,rate=44100,"
+        "channels=1 ! harkwave name=hw threads=4 ! fakesink sync=false",
+        nullptr);
+    ASSERT_NE(pipeline, nullptr);
+    LiveWatch watch;
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, CountSecondMessages, &watch, nullptr);
+    GstElement* hw = gst_bin_get_by_name(GST_BIN(pipeline), "hw");
+    GstPad* out = gst_element_get_static_pad(hw, "src");
+    gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_BUFFER, CheckSecondsPosted, &watch, nullptr);
+    GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+
+    const std::size_t step = 4410 * 2;
+    for (std::size_t at = 0; at + step <= wav.data.size(); at += step) {
+        GstBuffer* buffer = gst_buffer_new_memdup(wav.data.data() + at, step);
+        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(at, GST_SECOND, 44100 * 2);
+        GstFlowReturn flow = GST_FLOW_OK;
+        g_signal_emit_by_name(src, "push-buffer", buffer, &flow);
+        gst_buffer_unref(buffer);
+        ASSERT_EQ(flow, GST_FLOW_OK);
+    }
+    GstFlowReturn flow = GST_FLOW_OK;
+    g_signal_emit_by_name(src, "end-of-stream", &flow);
+    GstMessage* end = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND,
+                                                 static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(GST_MESSAGE_TYPE(end), GST_MESSAGE_EOS);
+    gst_message_unref(end);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    EXPECT_EQ(watch.messages.load(), 8);
+    EXPECT_EQ(watch.late.load(), 0);
+    gst_object_unref(src);
+    gst_object_unref(out);
+    gst_object_unref(hw);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
+}
 
 // Flushing seeks to whole seconds, each issued as soon as a second or the end
 // is reported, while the stream runs on its own thread and the features
