@@ -270,6 +270,7 @@ public:
         return reader_->ReadAt(offset, buffer, n);
     }
     bool Failed() const override { return reader_->Failed(); }
+    void Abandon() override { reader_->Abandon(); }
 
 private:
     std::unique_ptr<PcmRangeReader> reader_;

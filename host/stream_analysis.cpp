@@ -31,6 +31,9 @@ constexpr size_t kRangePieceBytes = 256 * 1024;
 constexpr uint64_t kDecodedRangesPerWorker = 4;
 constexpr uint64_t kMostDecodedRangeSeconds = 64;
 constexpr uint64_t kToTheEnd = UINT64_MAX / 2;
+// The first decoded range is this short, so that a codec whose seams never
+// agree is found out, and decoded in order, after little work.
+constexpr uint64_t kFirstDecodedRangeSeconds = 2;
 // Below this, handing a block to the reading thread costs more than its copy.
 constexpr size_t kReadAheadBlockBytes = 64 * 1024;
 // A block buffer starts this small and doubles while the data fills it, so a
@@ -263,6 +266,12 @@ public:
 
     ~RangeWorkers() {
         stopping_ = true;
+        {
+            // The caller waits for no range any more.
+            std::lock_guard<std::mutex> lock(mutex_);
+            abandoned_ = true;
+            for (PcmRangeReader* reader : readers_) reader->Abandon();
+        }
         for (std::thread& t : threads_) t.join();
     }
 
@@ -295,7 +304,7 @@ private:
         }
         auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
         uint64_t got = 0;
-        while (got < range.bytes) {
+        while (got < range.bytes && !abandoned_) {
             const size_t want = static_cast<size_t>(std::min<uint64_t>(pieceBytes_, range.bytes - got));
             const size_t piece = readAt(range.offset + got, buffer.data(), want);
             FeedBlocks(analyzer, bytes, piece, options_.blockBytes, scratch, engineSeconds);
@@ -311,9 +320,23 @@ private:
         range.features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
     }
 
+    // A worker's own reader, which the caller may abandon while it reads.
+    struct OwnReader {
+        RangeWorkers& workers;
+        std::unique_ptr<PcmRangeReader> reader;
+        ~OwnReader() {
+            if (!reader) return;
+            std::lock_guard<std::mutex> lock(workers.mutex_);
+            auto& all = workers.readers_;
+            all.erase(std::remove(all.begin(), all.end(), reader.get()), all.end());
+        }
+        PcmRangeReader* operator->() const { return reader.get(); }
+        explicit operator bool() const { return reader != nullptr; }
+    };
+
     void Run(CAudioAnalyzer& analyzer) {
         std::vector<int16_t> buffer, scratch;
-        std::unique_ptr<PcmRangeReader> reader;
+        OwnReader reader{*this, nullptr};
         PcmReadAt readAt = options_.readAt;
         double engineSeconds = 0.0;
         std::exception_ptr failure;
@@ -325,9 +348,12 @@ private:
             Range& range = ranges_[static_cast<size_t>(i)];
             try {
                 if (buffer.empty()) buffer.resize((pieceBytes_ + 1) / 2);
-                if (checked_ && !reader && (reader = options_.openRangeReader())) {
-                    PcmRangeReader* r = reader.get();
+                if (checked_ && !reader && (reader.reader = options_.openRangeReader())) {
+                    PcmRangeReader* r = reader.reader.get();
                     readAt = [r](uint64_t offset, void* to, size_t n) { return r->ReadAt(offset, to, n); };
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    readers_.push_back(r);
+                    if (abandoned_) r->Abandon();
                 }
                 engineSeconds = 0.0;
                 if (readAt) AnalyzeRange(analyzer, readAt, range, buffer, scratch, options_.engineSeconds ? &engineSeconds : nullptr);
@@ -358,6 +384,8 @@ private:
     std::vector<std::thread> threads_;
     std::atomic<uint64_t> next_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> abandoned_{false};
+    std::vector<PcmRangeReader*> readers_;  // the workers' own, while they have them
     std::mutex mutex_;
     std::condition_variable done_;
     std::exception_ptr failure_;
@@ -446,6 +474,14 @@ uint64_t AnalyzeCheckedRanges(CAudioAnalyzer& analyzer, const PcmFormat& format,
     std::vector<Range> ranges = WholeSecondRanges(options.rangeBytes, secondBytes, options.threads,
                                                   kDecodedRangesPerWorker, kMostDecodedRangeSeconds);
     if (ranges.empty()) ranges.emplace_back();
+    const uint64_t first = kFirstDecodedRangeSeconds * secondBytes;
+    if (ranges.size() > 1 && ranges[0].bytes > first) {
+        Range rest;
+        rest.offset = first;
+        rest.bytes = ranges[0].bytes - first;
+        ranges[0].bytes = first;
+        ranges.insert(ranges.begin() + 1, rest);
+    }
     ranges.back().bytes = kToTheEnd;
     uint64_t total = 0;  // bytes of the ranges taken
     {

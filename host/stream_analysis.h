@@ -45,6 +45,9 @@ public:
     // stopped (then Failed() may tell why it cannot be trusted from there on).
     virtual size_t ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
     virtual bool Failed() const = 0;
+    // From another thread, while it may be reading: what it reads is no
+    // longer wanted, so it may stop at once (giving fewer bytes).
+    virtual void Abandon() {}
 };
 // A new reader, on the thread that will use it; null when none can be made.
 using OpenPcmRangeReader = std::function<std::unique_ptr<PcmRangeReader>()>;

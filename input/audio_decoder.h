@@ -39,8 +39,11 @@ public:
     virtual size_t ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
     virtual bool Failed() const = 0;
     // Where and why decoding stopped, as AudioDecoder::StopReason, once the
-    // end was read.
+    // end was read after samples were handed out; empty otherwise.
     virtual std::string StopReason() const = 0;
+    // From another thread, while it may be reading: nothing more is wanted
+    // of it, nor of the other decodings of ranges of the same file.
+    virtual void Abandon() = 0;
 };
 
 class AudioDecoder {

@@ -2,6 +2,7 @@
 // up as the ffmpeg program sets up its automatic resampler (default options),
 // so the samples equal those of `ffmpeg -ar R -ac C -sample_fmt s16`.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -236,6 +237,8 @@ public:
     bool MoveTo(uint64_t offset);
     // Decoding stopped before the end (an error, or frames out of place).
     bool Stopped() const { return stopped_; }
+    // Decoding ended where the last frame handed out ends.
+    bool EndedInPlace() const { return ended_ && positioning_.handing; }
     // A far move seeks to the packet the index names instead of reading the
     // packets up to it (never for Vorbis, whose packets count their samples
     // by the block size of the packet before).
@@ -353,6 +356,7 @@ public:
     }
 
     size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+        if (abandoned_) failed_ = true;
         if (failed_) return 0;
         if (!decoder_ || offset < decoder_->Position()) failed_ = !Restart();
         if (!failed_ && !decoder_->MoveTo(offset)) failed_ = true;
@@ -362,7 +366,16 @@ public:
         return got;
     }
     bool Failed() const override { return failed_; }
-    std::string StopReason() const override { return decoder_ ? decoder_->StopReason() : std::string(); }
+    // Only where the samples were handed out up to the end: a move past the
+    // end finds the end without knowing where it lies.
+    std::string StopReason() const override {
+        return decoder_ && decoder_->EndedInPlace() ? decoder_->StopReason() : std::string();
+    }
+    // The index's waits end with it; the decodings that wait on them stop.
+    void Abandon() override {
+        abandoned_ = true;
+        if (index_) index_->Stop();
+    }
 
 private:
     bool Restart() {
@@ -382,6 +395,7 @@ private:
     std::shared_ptr<PacketIndex> index_;
     std::unique_ptr<FfmpegDecoder> decoder_;
     bool failed_ = false;
+    std::atomic<bool> abandoned_{false};
 };
 
 FfmpegDecoder::~FfmpegDecoder() {
@@ -956,6 +970,10 @@ bool FfmpegDecoder::MoveTo(uint64_t offset) {
             return false;
         }
         return SkipPacketsTo(from, true);
+    }
+    if (index_ && index_->Stopping()) {
+        Stop("abandoned");  // its owner is going, or its work is not wanted
+        return false;
     }
     return SkipPacketsTo(from, false);
 }

@@ -214,6 +214,7 @@ public:
         return got;
     }
     bool Failed() const override { return range_->Failed(); }
+    void Abandon() override { range_->Abandon(); }
 
 private:
     std::unique_ptr<DecodedRange> range_;
@@ -229,6 +230,7 @@ std::unique_ptr<PcmRangeReader> PcmInput::OpenRangeReader() {
 }
 
 void PcmInput::NoteRangeEnd(const std::string& reason) {
+    if (reason.empty()) return;  // readers that went past the end know nothing of it
     std::lock_guard<std::mutex> lock(rangeEndMutex_);
     rangeEndWarning_ = reason;
 }

@@ -869,9 +869,17 @@ TEST_F(DecodedInput, TheProgramOnSeveralThreadsGivesTheFeaturesOfOneDecodingFrom
         EXPECT_NE(several.err.find(file.spliced ? "ranges, every seam checked" : "then in order from"),
                   std::string::npos)
             << several.err;
-        const Ran analyzed = Harkwave(dir_, "analyze --csv --threads 4 " + Quote(path));
-        const Ran analyzedOne = Harkwave(dir_, "analyze --csv --threads 1 " + Quote(path));
-        EXPECT_EQ(analyzed.out, analyzedOne.out);
+        // The report, and the length to the last sample (the end's trim): all
+        // but the time the run took.
+        auto withoutWallTime = [](std::string json) {
+            const size_t at = json.find("\"wallSeconds\":");
+            if (at != std::string::npos) json.erase(at, json.find('}', at) - at);
+            return json;
+        };
+        const Ran analyzed = Harkwave(dir_, "analyze --quiet --json --threads 4 " + Quote(path));
+        const Ran analyzedOne = Harkwave(dir_, "analyze --quiet --json --threads 1 " + Quote(path));
+        EXPECT_NE(analyzedOne.out.find("\"duration\":21.5"), std::string::npos) << analyzedOne.out.substr(0, 400);
+        EXPECT_EQ(withoutWallTime(analyzed.out), withoutWallTime(analyzedOne.out));
     }
 }
 
