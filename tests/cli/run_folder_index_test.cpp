@@ -15,9 +15,9 @@ TEST(RunFolderIndex, EveryPartLinksEachPartByTheNameItWrites) {
             const IndexParts parts = FolderIndexParts(shard);
             ASSERT_EQ(parts.names.size(), count);
             EXPECT_EQ(parts.self, index);
-            EXPECT_EQ(parts.names[index], FolderIndexName(shard));
+            EXPECT_EQ(parts.names[static_cast<size_t>(index)], FolderIndexName(shard));
             for (uint64_t other = 0; other < count; ++other)
-                EXPECT_EQ(parts.names[other], FolderIndexName(Shard{other, count}));
+                EXPECT_EQ(parts.names[static_cast<size_t>(other)], FolderIndexName(Shard{other, count}));
             names.insert(FolderIndexName(shard));
         }
         EXPECT_EQ(names.size(), count) << "two parts would write one index";
