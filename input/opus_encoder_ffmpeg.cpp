@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "input/ffmpeg_handles.h"
+#include "input/ffmpeg_resampler.h"
 #include "input/opus_encoder.h"
 
 extern "C" {
@@ -17,19 +19,6 @@ namespace {
 
 constexpr int kOpusRate = 48000;  // Opus codes at 48 kHz
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ResamplerFree {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-
 std::string Reason(const char* what, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -41,10 +30,10 @@ std::string Reason(const char* what, int code) {
 // The encoder, the resampler in front of it and the Ogg muxer behind it,
 // writing into memory.
 struct OpusEncoding {
-    std::unique_ptr<AVCodecContext, CodecContextFree> codec;
-    std::unique_ptr<SwrContext, ResamplerFree> resampler;
-    std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
-    std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+    std::unique_ptr<AVCodecContext, CodecFreer> codec;
+    std::unique_ptr<SwrContext, ResamplerFreer> resampler;
+    std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
+    std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
     AVFormatContext* format = nullptr;
     AVIOContext* io = nullptr;
     AVStream* stream = nullptr;
