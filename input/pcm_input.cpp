@@ -221,10 +221,10 @@ private:
     PcmInput& input_;
 };
 
-bool PcmInput::DecodesInRanges() const { return ownsFile_ && decoder_ && decoder_->OpenRange() != nullptr; }
+bool PcmInput::DecodesInRanges() const { return wholeFile_ && decoder_ && decoder_->OpenRange() != nullptr; }
 
 std::unique_ptr<PcmRangeReader> PcmInput::OpenRangeReader() {
-    std::unique_ptr<DecodedRange> range = ownsFile_ && decoder_ ? decoder_->OpenRange() : nullptr;
+    std::unique_ptr<DecodedRange> range = wholeFile_ && decoder_ ? decoder_->OpenRange() : nullptr;
     if (!range) return nullptr;
     return std::make_unique<RangeReader>(std::move(range), *this);
 }

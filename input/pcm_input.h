@@ -70,7 +70,8 @@ public:
     size_t ReadAt(uint64_t offset, void* buffer, size_t n);
 
     // For workers that decode ranges of their own: true when the input is a
-    // file whose audio decodes from any offset (AudioDecoder::OpenRange).
+    // whole file (as for ReadsAtAnyOffset) whose audio decodes from any offset
+    // (AudioDecoder::OpenRange).
     // OpenRangeReader then makes one worker's reader (null when it cannot),
     // a decoding of its own; the reader that reads the end of the audio
     // leaves what decoding says of it for EndWarning.

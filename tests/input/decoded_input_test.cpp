@@ -869,6 +869,13 @@ TEST_F(DecodedInput, TheProgramOnSeveralThreadsGivesTheFeaturesOfOneDecodingFrom
         EXPECT_NE(several.err.find(file.spliced ? "ranges, every seam checked" : "then in order from"),
                   std::string::npos)
             << several.err;
+        // Standard input redirected from the file is the file.
+        const Ran redirected = Harkwave(dir_, "features --quiet --stats --threads 4 - < " + Quote(path));
+        ASSERT_EQ(redirected.status, 0) << redirected.err;
+        EXPECT_EQ(redirected.out, one.out);
+        EXPECT_NE(redirected.err.find(file.spliced ? "ranges, every seam checked" : "then in order from"),
+                  std::string::npos)
+            << redirected.err;
         // The report, and the length to the last sample (the end's trim): all
         // but the time the run took.
         auto withoutWallTime = [](std::string json) {
