@@ -4,31 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "harkwave/analysis.h"
+#include "tests/support/failing_allocation.h"
 #include "tests/support/synthetic_pcm.h"
-
-namespace {
-// 0: no failure; n: the n-th allocation from now on fails, once.
-long allocationsUntilFailure = 0;
-}  // namespace
-
-// GCC takes the replaced pair for a mismatch; malloc and free are the pair.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -42,10 +24,9 @@ bool AnalyzeArmed(const std::vector<unsigned char>& pcm, std::vector<harkwave_se
 // ran out (or the analyzer could not be made). `failed`: the n-th came.
 bool Analyze(const std::vector<unsigned char>& pcm, long n, std::vector<harkwave_second>& seconds, bool& failed) {
     seconds.assign(16, harkwave_second{});  // room enough, allocated before the failure is armed
-    allocationsUntilFailure = n;
+    FailingAllocation failing(n);
     const bool whole = AnalyzeArmed(pcm, seconds);
-    failed = n > 0 && allocationsUntilFailure == 0;
-    allocationsUntilFailure = 0;
+    failed = n > 0 && failing.Failed();
     return whole;
 }
 

@@ -6,36 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gstreamer/stretch_analysis.h"
+#include "tests/support/failing_allocation.h"
 #include "tests/support/synthetic_pcm.h"
-
-namespace {
-// 0: no failure; n: the n-th allocation from now on fails, once (counted on
-// every thread).
-std::atomic<long> allocationsUntilFailure{0};
-}  // namespace
-
-// GCC takes the replaced pair for a mismatch; malloc and free are the pair.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    long left = allocationsUntilFailure.load(std::memory_order_relaxed);
-    while (left > 0 && !allocationsUntilFailure.compare_exchange_weak(left, left - 1)) {
-    }
-    if (left == 1) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -47,7 +24,7 @@ bool AnalyseStretch(const std::vector<unsigned char>& pcm, unsigned threads, lon
                     std::vector<ReportedSecond>& reported, bool& lost, bool& failed) {
     StretchAnalysis analysis(4);
     bool threw = false;
-    allocationsUntilFailure = failAt;
+    std::optional<FailingAllocation> failing(std::in_place, failAt);
     try {
         analysis.SetThreads(threads);
         analysis.Configure(kRate, 2);
@@ -64,8 +41,8 @@ bool AnalyseStretch(const std::vector<unsigned char>& pcm, unsigned threads, lon
         // at the end of stream (or a stop) all the same.
         analysis.EndStretch();
     }
-    failed = failAt > 0 && allocationsUntilFailure == 0;
-    allocationsUntilFailure = 0;
+    failed = failAt > 0 && failing->Failed();
+    failing.reset();
     lost = !analysis.TakeLost().empty();
     reported = analysis.ReportResults();
     return !threw;

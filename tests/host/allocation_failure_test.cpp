@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -19,32 +18,10 @@
 #include "host/stream_analysis.h"
 #include "host/stretch_recorder.h"
 #include "results/commit_segment.h"
+#include "tests/support/failing_allocation.h"
 #include "tests/support/synthetic_pcm.h"
 
 namespace {
-// 0: no failure; n: the n-th allocation from now on fails, once.
-long allocationsUntilFailure = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-// Arms the failure of the n-th allocation for the scope's lifetime.
-class FailingAllocation {
-public:
-    explicit FailingAllocation(long n) { allocationsUntilFailure = n; }
-    ~FailingAllocation() { allocationsUntilFailure = 0; }
-    FailingAllocation(const FailingAllocation&) = delete;
-    FailingAllocation& operator=(const FailingAllocation&) = delete;
-    bool Failed() const { return allocationsUntilFailure == 0; }
-};
 
 void ExpectSameStore(const std::vector<Segment>& a, const std::vector<Segment>& b) {
     ASSERT_EQ(a.size(), b.size());
