@@ -386,8 +386,8 @@ const std::vector<OptionRow> kOptions = {
        "analysed at once, one per thread, and reported in the order\n"
        "given; a single input splits over at most 16 unless N says\n"
        "more (with one, a second thread reads ahead when the\n"
-       "process may use another CPU); an MP3, AAC, Vorbis or Opus\n"
-       "file is decoded by the threads in ranges, each spliced in\n"
+       "process may use another CPU); an MP3 or Vorbis file is\n"
+       "decoded by the threads in ranges, each spliced in\n"
        "only where its seam equals the decoding before it; the\n"
        "results do not depend on it"}},
      SetThreads},

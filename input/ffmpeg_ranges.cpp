@@ -77,9 +77,15 @@ private:
 
 bool FfmpegDecoder::DecodesInRanges() const {
     if (!format_ || stream_ < 0 || firstPts_ == AV_NOPTS_VALUE || !bytes_.source.CanSeek()) return false;
+    // Only codecs whose decoder remembers nothing older than the pre-roll: MP3
+    // (bit reservoir, overlap, filter bank) and Vorbis (one block's overlap).
+    // An equal seam proves nothing where state can hide from the samples:
+    // AAC's noise substitution and SBR draw from generators that run through
+    // the whole stream and may stay silent for seconds across a seam, and
+    // Opus predicts each frame's band energies from the last in floating
+    // point, a difference that fades without ever ending.
     const AVCodecID codec = format_->streams[stream_]->codecpar->codec_id;
-    const bool packetByPacket = codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_AAC ||
-                                codec == AV_CODEC_ID_VORBIS || codec == AV_CODEC_ID_OPUS;
+    const bool packetByPacket = codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_VORBIS;
     // A resampler carries samples across any cut; a change of sample format
     // (no dither) or a channel mix does not.
     return packetByPacket && inRate_ == description_.analysed.sampleRate;

@@ -774,11 +774,7 @@ TEST_F(DecodedInput, ADecodingOfItsOwnGivesFromAnyOffsetTheBytesOfTheDecodingFro
         {"tagged.mp3", "-t 20.3 -c:a libmp3lame -id3v2_version 3 -write_id3v1 1 -metadata title=Harkwave"},
         {"mono-48000.mp3", "-t 17.9 -ar 48000 -ac 1 -c:a libmp3lame"},
         {"short.mp3", "-t 2.7 -c:a libmp3lame"},
-        {"aac.m4a", "-t 20.3 -c:a aac -aac_pns 0"},
-        {"adts.aac", "-t 20.3 -c:a aac -aac_pns 0 -f adts"},
         {"vorbis.ogg", "-t 20.3 -c:a libvorbis"},
-        {"opus.opus", "-t 20.3 -c:a libopus"},
-        {"short.opus", "-t 2.3 -c:a libopus"},
     };
     for (const auto& file : kFiles) {
         SCOPED_TRACE(file.name);
@@ -819,14 +815,19 @@ TEST_F(DecodedInput, ADecodingOfItsOwnGivesFromAnyOffsetTheBytesOfTheDecodingFro
     }
 }
 
-// Where the samples of one range cannot equal those of the decoding from the
-// start, no range is offered: a resampled rate (the resampler holds samples
-// across any cut), a lossless codec (FLAC decodes with its own threads), a
-// stream read in order.
+// Where the samples of one range cannot be shown to equal those of the
+// decoding from the start, no range is offered: a resampled rate (the
+// resampler holds samples across any cut), a lossless codec (FLAC decodes
+// with its own threads), codecs whose decoder keeps state a seam need not
+// show (AAC's noise generators: a file with noise substitution once gave a
+// second of other samples on four threads; Opus's energy prediction).
 TEST_F(DecodedInput, NoRangesWhereConversionOrTheSourceCarriesStateAcrossACut) {
     const std::string resampled = Make(kSample, "-t 5 -ar 22050 -c:a libmp3lame", "22050.mp3");
     const std::string flac = Make(kSample, "-t 5", "lossless.flac");
-    for (const std::string& path : {resampled, flac}) {
+    const std::string aac = Make(kSample, "-t 5 -c:a aac -aac_pns 0", "aac.m4a");
+    const std::string noisy = Make(kSample, "-t 5 -c:a aac -aac_pns 1 -f adts", "noise-substituted.aac");
+    const std::string opus = Make(kSample, "-t 5 -c:a libopus", "x.opus");
+    for (const std::string& path : {resampled, flac, aac, noisy, opus}) {
         PcmInput input;
         std::string error;
         ASSERT_TRUE(input.Open(path, PcmInputOptions(), error)) << error;
@@ -841,10 +842,8 @@ namespace {
 
 // The program on several threads splices the ranges its workers decode where
 // every seam is equal, and gives the features of one thread decoding the file
-// from the start, bit for bit. AAC coded with noise substitution draws its
-// noise from a generator that runs through the whole stream, so a decoder
-// started anywhere else never agrees: the first seam differs and the rest is
-// decoded in order, with the same features again.
+// from the start, bit for bit; AAC (with noise substitution or without) and
+// Opus are decoded in order, with the same features again.
 TEST_F(DecodedInput, TheProgramOnSeveralThreadsGivesTheFeaturesOfOneDecodingFromTheStart) {
     const struct {
         const char* name;
@@ -852,10 +851,10 @@ TEST_F(DecodedInput, TheProgramOnSeveralThreadsGivesTheFeaturesOfOneDecodingFrom
         bool spliced;
     } kFiles[] = {
         {"music.mp3", "-t 21.5 -c:a libmp3lame", true},
-        {"music.m4a", "-t 21.5 -c:a aac -aac_pns 0", true},
+        {"music.m4a", "-t 21.5 -c:a aac -aac_pns 0", false},
         {"noise-substituted.m4a", "-t 21.5 -c:a aac -aac_pns 1", false},
         {"music.ogg", "-t 21.5 -c:a libvorbis", true},
-        {"music.opus", "-t 21.5 -c:a libopus", true},
+        {"music.opus", "-t 21.5 -c:a libopus", false},
     };
     for (const auto& file : kFiles) {
         SCOPED_TRACE(file.name);
@@ -866,16 +865,18 @@ TEST_F(DecodedInput, TheProgramOnSeveralThreadsGivesTheFeaturesOfOneDecodingFrom
         ASSERT_EQ(several.status, 0) << several.err;
         EXPECT_GT(one.out.size(), 1000u);
         EXPECT_EQ(several.out, one.out);
-        EXPECT_NE(several.err.find(file.spliced ? "ranges, every seam checked" : "then in order from"),
-                  std::string::npos)
-            << several.err;
+        if (file.spliced)
+            EXPECT_NE(several.err.find("ranges, every seam checked"), std::string::npos) << several.err;
+        else
+            EXPECT_EQ(several.err.find("ranges"), std::string::npos) << several.err;
         // Standard input redirected from the file is the file.
         const Ran redirected = Harkwave(dir_, "features --quiet --stats --threads 4 - < " + Quote(path));
         ASSERT_EQ(redirected.status, 0) << redirected.err;
         EXPECT_EQ(redirected.out, one.out);
-        EXPECT_NE(redirected.err.find(file.spliced ? "ranges, every seam checked" : "then in order from"),
-                  std::string::npos)
-            << redirected.err;
+        if (file.spliced)
+            EXPECT_NE(redirected.err.find("ranges, every seam checked"), std::string::npos) << redirected.err;
+        else
+            EXPECT_EQ(redirected.err.find("ranges"), std::string::npos) << redirected.err;
         // The report, and the length to the last sample (the end's trim): all
         // but the time the run took.
         auto withoutWallTime = [](std::string json) {
