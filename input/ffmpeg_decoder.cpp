@@ -518,6 +518,102 @@ void FfmpegDecoder::CheckDuration() {
     stopReason_ = text;
 }
 
+// Where each packet's and frame's samples lie, counted as they are decoded:
+// a decoding read from an offset (ffmpeg_ranges.cpp) places every frame by
+// these counts.
+// A span of the stream's time base in output frames; INT64_MIN where it is
+// no whole number of them.
+int64_t FfmpegDecoder::FramesIn(int64_t duration) const {
+    const AVRational base = format_->streams[stream_]->time_base;
+    const AVRational frames{1, inRate_};
+    const int64_t n = av_rescale_q(duration, base, frames);
+    return av_rescale_q(n, frames, base) == duration ? n : INT64_MIN;
+}
+
+// Where the packet's samples start; counts its duration.
+int64_t FfmpegDecoder::Count(const AVPacket& packet) {
+    const int64_t start = ledger_.next;
+    const AVStream& st = *format_->streams[stream_];
+    int64_t duration = packet.duration;
+    if (st.codecpar->codec_id == AV_CODEC_ID_VORBIS) {
+        if (!ledger_.vorbis)
+            ledger_.vorbis.reset(av_vorbis_parse_init(st.codecpar->extradata, st.codecpar->extradata_size));
+        const int samples = ledger_.vorbis ? av_vorbis_parse_frame(ledger_.vorbis.get(), packet.data, packet.size) : -1;
+        const AVRational frames{1, st.codecpar->sample_rate};
+        duration = samples < 0 || st.codecpar->sample_rate <= 0 ? -1 : av_rescale_q(samples, frames, st.time_base);
+    }
+    if (duration < 0) ledger_.broken = true;
+    else ledger_.next += duration;
+    return start;
+}
+
+// The packet about to be sent is timed where its samples start: its frame
+// then says where it lies, whatever times the container gave (none, after a
+// seek by bytes). After a seek it carries what it carries read in order.
+bool FfmpegDecoder::TimeByLedger(int64_t start) {
+    if (seeked_ && !TrimAsInOrder(start)) {
+        Stop("after a seek, its packets are not known to be those read in order");
+        return false;
+    }
+    packet_->pts = start;
+    packet_->dts = start;
+    ledger_.sent.emplace_back(start, start);
+    return true;
+}
+
+// Gives the packet the trim the index found on it: the container trims the
+// end only where it knows the packets' times, which it does not after a seek
+// by bytes.
+bool FfmpegDecoder::TrimAsInOrder(int64_t start) {
+    PacketIndex::Trim trim;
+    const int found = index_->TrimAt(start, trim);
+    if (found < 0) return false;
+    size_t size = 0;
+    uint8_t* side = av_packet_get_side_data(packet_.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+    if (side) std::memset(side, 0, size);  // none, as after the flush before the seek
+    if (!trim.skipSamples.empty()) {
+        if (!side || size != trim.skipSamples.size())
+            side = av_packet_new_side_data(packet_.get(), AV_PKT_DATA_SKIP_SAMPLES, trim.skipSamples.size());
+        if (!side) return false;
+        std::memcpy(side, trim.skipSamples.data(), trim.skipSamples.size());
+    }
+    if (trim.discard) packet_->flags |= AV_PKT_FLAG_DISCARD;
+    else packet_->flags &= ~AV_PKT_FLAG_DISCARD;
+    return true;
+}
+
+// Where a decoded frame's samples start, in the stream's time base;
+// INT64_MIN when that is not known. It comes from the last packet sent at or
+// before its time: the decoder moves the time of a frame it trims at the
+// start by what it trimmed, and a packet may decode to no frame at all.
+int64_t FfmpegDecoder::FrameStart(const AVFrame& frame) {
+    std::deque<std::pair<int64_t, int64_t>>& sent = ledger_.sent;
+    if (frame.pts == AV_NOPTS_VALUE) return INT64_MIN;
+    while (sent.size() > 1 && sent[1].first <= frame.pts) sent.pop_front();
+    if (ledger_.broken || sent.empty() || sent.front().first > frame.pts) return INT64_MIN;
+    const int64_t start = sent.front().second + (frame.pts - sent.front().first);
+    sent.pop_front();
+    return start;
+}
+
+// Where the frame just decoded lies: dropped while it ends before
+// discardUntil, cut to start there, and from there on right after the frame
+// before; else decoding stops. False when the frame is not handed out.
+bool FfmpegDecoder::Place() {
+    Positioning& p = positioning_;
+    const int64_t start = FrameStart(*frame_);
+    const int64_t at = start == INT64_MIN ? INT64_MIN : FramesIn(start - ledger_.origin);
+    if (at == INT64_MIN || (p.handing ? at != p.next : at > p.discardUntil)) {
+        Stop("its timestamps do not follow its samples");
+        return false;
+    }
+    if (!p.handing && at + frame_->nb_samples <= p.discardUntil) return false;
+    heldOffset_ = static_cast<int>(std::max<int64_t>(0, p.discardUntil - at));
+    p.handing = true;
+    p.next = at + frame_->nb_samples;
+    return true;
+}
+
 size_t FfmpegDecoder::Read(void* buffer, size_t n) {
     auto* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
