@@ -101,7 +101,7 @@ void ChunkWorkers::Analyze(CAudioAnalyzer& analyzer, Chunk& chunk, std::vector<i
     chunk.failure = nullptr;
     FeedBlocks(analyzer, reinterpret_cast<const unsigned char*>(chunk.data.data()), chunk.bytes,
                options_.blockBytes, scratch, engineSeconds);
-    if (analyzer.SecondResults().size() != kChunkSeconds) throw std::bad_alloc();
+    if (analyzer.LostSeconds() != 0) throw std::bad_alloc();
     chunk.results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
     chunk.features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
 }

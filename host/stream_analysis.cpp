@@ -314,8 +314,7 @@ private:
         }
         range.got = got;
         // A second the engine could not store (out of memory) would shift every later one.
-        const uint64_t whole = checked_ ? got : got == range.bytes ? range.bytes : 0;
-        if (whole > 0 && analyzer.SecondResults().size() != whole / secondBytes_) throw std::bad_alloc();
+        if (analyzer.LostSeconds() != 0) throw std::bad_alloc();
         range.results.assign(analyzer.SecondResults().begin(), analyzer.SecondResults().end());
         range.features.assign(analyzer.SecondFeatureLog().begin(), analyzer.SecondFeatureLog().end());
     }
